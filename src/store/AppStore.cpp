@@ -117,6 +117,7 @@ void AppStore::connectServices()
 {
     const auto failed = [this](const QString &message) { setError(message); };
     connect(&m_services->file(), &ConfigurationFile::saveDue, this, &AppStore::save);
+    connect(&m_services->file(), &ConfigurationFile::saveFailed, this, failed);
     connect(&m_services->refresh(), &RemoteRefresh::remoteChanged, this, &AppStore::remoteChanged);
     connect(&m_services->runningApps(), &RunningAppsFeed::changed, this, [this] {
         Q_EMIT runningAppsChanged();
@@ -265,9 +266,7 @@ void AppStore::save()
     if (!m_ready) {
         return;
     }
-    if (const std::optional<QString> failure = m_services->file().save(m_config)) {
-        setError(failure);
-    }
+    m_services->file().save(m_config);
 }
 
 // -- Remote refresh -------------------------------------------------------------------------
@@ -475,6 +474,8 @@ void AppStore::observeDesktop()
         connect(sleep, &SleepMonitor::willSleep, this, [this] {
             cancelPendingSave();
             save();
+            // On the disk before the machine sleeps, unless the disk hangs.
+            m_services->file().finish();
         });
         connect(sleep, &SleepMonitor::didWake, this, [this] {
             QTimer::singleShot(0, this, [this] {
@@ -663,6 +664,8 @@ void AppStore::shutdown()
     cancelPendingSave();
     save();
     m_services->clipboard().saveUnsaved();
+    // Bounded: a disk that hangs keeps the last settings it took.
+    m_services->file().finish();
 }
 
 // -- Configuration import and export --------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "store/ConfigurationFile.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BlockingPool.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
 #include "model/common/DomainError.h"
@@ -13,8 +14,11 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -23,6 +27,9 @@ namespace {
 constexpr auto layoutSaveDelay = 250ms;
 constexpr auto shortestSaveDelay = 250ms;
 constexpr auto minimumContentSaveInterval = 10s;
+// How long quitting waits for the last settings to reach the disk. Together with the wait for
+// the program's other threads it keeps a quit within five seconds when the disk hangs.
+constexpr auto finishLimit = 2s;
 
 // Writes the bytes of an unusable configuration beside it, never over an earlier copy.
 QString writeRecoveryCopy(const QString &storageFile, const QByteArray &bytes, qint64 seconds)
@@ -44,17 +51,87 @@ DockConfiguration defaults()
     return configuration;
 }
 
+// The sentence to publish when the write fails.
+std::optional<QString> write(const DockConfiguration &configuration, const QString &path)
+{
+    try {
+        Persistence::save(configuration, path);
+    } catch (const IoError &failure) {
+        return QStringLiteral("Settings could not be saved: ") + FileFailure::reason(failure) + u'.';
+    } catch (const DomainError &refusal) {
+        // Validation's own sentence.
+        return QStringLiteral("Settings could not be saved: ") + refusal.message();
+    } catch (const std::exception &failure) {
+        qCWarning(lcStore) << "The configuration could not be saved:" << failure.what();
+        return QStringLiteral("Settings could not be saved.");
+    }
+    return std::nullopt;
+}
+
+// Its one thread takes the writes of the program's configuration, which a hung disk may hold.
+QThreadPool &writers()
+{
+    static QThreadPool &pool = BlockingPool::make(1);
+    return pool;
+}
+
 } // namespace
+
+// What the caller and the writing thread share. It outlives the file object while a write is
+// under way on a disk that does not answer.
+struct ConfigurationFile::Writer
+{
+    QString path;
+    std::mutex lock;
+    std::condition_variable idle;
+    // The configuration to write next; a later one replaces it.
+    std::optional<DockConfiguration> next;
+    bool writing = false;
+    QStringList failures;
+    // Told of failures; gone with the file object.
+    ConfigurationFile *owner = nullptr;
+
+    void run()
+    {
+        std::unique_lock held(lock);
+        while (next) {
+            const DockConfiguration configuration = std::move(*next);
+            next.reset();
+            held.unlock();
+            const std::optional<QString> failure = write(configuration, path);
+            held.lock();
+            if (failure) {
+                failures.append(*failure);
+                if (owner) {
+                    // Dropped, should the owner go before the main thread gets to it.
+                    QMetaObject::invokeMethod(owner, &ConfigurationFile::reportFailures,
+                                              Qt::QueuedConnection);
+                }
+            }
+        }
+        writing = false;
+        idle.notify_all();
+    }
+};
 
 ConfigurationFile::ConfigurationFile(QString path, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_clock(clock)
     , m_lastSave(clock.now())
+    , m_writer(std::make_shared<Writer>())
 {
+    m_writer->path = m_path;
+    m_writer->owner = this;
 }
 
-ConfigurationFile::~ConfigurationFile() = default;
+ConfigurationFile::~ConfigurationFile()
+{
+    // Nobody is told any more: the store that listens is going.
+    waitForWrites();
+    const std::lock_guard held(m_writer->lock);
+    m_writer->owner = nullptr;
+}
 
 ConfigurationFile::Loaded ConfigurationFile::load() const
 {
@@ -107,22 +184,52 @@ int ConfigurationFile::removeLeftovers() const
     return removed;
 }
 
-std::optional<QString> ConfigurationFile::save(const DockConfiguration &configuration)
+void ConfigurationFile::save(const DockConfiguration &configuration)
 {
     ProbeCounters::bump(Probe::configSave);
     m_lastSave = m_clock.now();
-    try {
-        Persistence::save(configuration, m_path);
-    } catch (const IoError &failure) {
-        return QStringLiteral("Settings could not be saved: ") + FileFailure::reason(failure) + u'.';
-    } catch (const DomainError &refusal) {
-        // Validation's own sentence.
-        return QStringLiteral("Settings could not be saved: ") + refusal.message();
-    } catch (const std::exception &failure) {
-        qCWarning(lcStore) << "The configuration could not be saved:" << failure.what();
-        return QStringLiteral("Settings could not be saved.");
+    const std::lock_guard held(m_writer->lock);
+    m_writer->next = configuration;
+    if (!m_writer->writing) {
+        m_writer->writing = true;
+        writers().start([writer = m_writer] { writer->run(); });
     }
-    return std::nullopt;
+}
+
+bool ConfigurationFile::finish()
+{
+    if (!waitForWrites()) {
+        return false;
+    }
+    reportFailures();
+    return true;
+}
+
+bool ConfigurationFile::waitForWrites()
+{
+    std::unique_lock held(m_writer->lock);
+    if (m_writer->idle.wait_for(held, m_hung ? 0s : finishLimit, [this] { return !m_writer->writing; })) {
+        m_hung = false;
+        return true;
+    }
+    if (!m_hung) {
+        m_hung = true;
+        qCWarning(lcStore)
+            << "The disk did not take the settings in time; the file keeps the last ones written";
+    }
+    return false;
+}
+
+void ConfigurationFile::reportFailures()
+{
+    QStringList failures;
+    {
+        const std::lock_guard held(m_writer->lock);
+        failures.swap(m_writer->failures);
+    }
+    for (const QString &failure : std::as_const(failures)) {
+        Q_EMIT saveFailed(failure);
+    }
 }
 
 void ConfigurationFile::schedule(bool layoutChanged)

@@ -564,9 +564,8 @@ void AppStoreFilesTest::refusesBeyondTheShelfLimit()
 
     // What the shelf shows is what the saved file keeps.
     store.save();
-    QFile saved(m_test->configPath());
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(DockConfiguration::fromJson(saved.readAll()).shelf, store.config().shelf);
+    QTRY_VERIFY(m_test->saved());
+    QCOMPARE(m_test->saved()->shelf, store.config().shelf);
 }
 
 void AppStoreFilesTest::choosesFiles_data()

@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         // And the new configuration is saved.
         t.clock.advance(1s);
-        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())), store.config());
+        QTRY_COMPARE(t.saved(), std::optional(store.config()));
     }
 
     void anExportCanBeImportedAgain()

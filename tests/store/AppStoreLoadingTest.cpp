@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(store.config().profiles.first().name, QStringLiteral("Everyday"));
         // The next save replaces the unusable file.
         store.save();
-        QVERIFY(readFile(t.configPath()) != bytes);
+        QTRY_VERIFY(readFile(t.configPath()) != bytes);
     }
 
     void secondCopyInTheSameSecondKeepsTheFirst()

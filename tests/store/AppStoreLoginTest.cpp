@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(store.config().launchAtLogin);
         QCOMPARE(changes.count(), 1);
         t.clock.advance(1s);
-        QVERIFY(DockConfiguration::fromJson(readFile(t.configPath())).launchAtLogin);
+        QTRY_VERIFY(t.saved() && t.saved()->launchAtLogin);
 
         store.login(false);
         QVERIFY(!QFile::exists(folder + "/halvorn.desktop"));

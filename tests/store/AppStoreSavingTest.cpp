@@ -1,11 +1,15 @@
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/system/SystemMetrics.h"
+#include "store/ConfigurationFile.h"
 #include "support/Files.h"
+#include "support/HeldFolder.h"
 #include "support/TestStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QThread>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -17,10 +21,19 @@ qint64 saves()
     return ProbeCounters::shared().snapshot().value("configSave");
 }
 
-DockConfiguration withContentChange(DockConfiguration c)
+DockConfiguration withContentChange(DockConfiguration c, const QString &todo = QStringLiteral("Buy milk"))
 {
-    c.todos.append(TodoItem { QUuid::createUuid(), "Buy milk", false });
+    c.todos.append(TodoItem { QUuid::createUuid(), todo, false });
     return c;
+}
+
+QStringList savedTodos(const QString &path)
+{
+    QStringList texts;
+    for (const TodoItem &todo : DockConfiguration::fromJson(readFile(path)).todos) {
+        texts.append(todo.text);
+    }
+    return texts;
 }
 
 } // namespace
@@ -54,7 +67,7 @@ private Q_SLOTS:
         store.setConfig(withContentChange(store.config()));
         store.save();
         ProbeCounters::setEnabled(true);
-        QVERIFY(QFile::exists(t.configPath()));
+        QTRY_VERIFY(QFile::exists(t.configPath()));
         QCOMPARE(ProbeCounters::shared().snapshot().value("configMutation"), counting ? 1 : 0);
         QCOMPARE(saves(), counting ? 1 : 0);
     }
@@ -76,13 +89,8 @@ private Q_SLOTS:
         QCOMPARE(saves(), 0);
         t.clock.advance(1ms);
         QCOMPARE(saves(), 1);
-        QCOMPARE(DockConfiguration::fromJson([&] {
-                     QFile f(t.configPath());
-                     f.open(QIODevice::ReadOnly);
-                     return f.readAll();
-                 }())
-                     .scale,
-                 1.2);
+        QTRY_VERIFY(t.saved());
+        QCOMPARE(t.saved()->scale, 1.2);
     }
 
     void contentChangesArePaced_data()
@@ -178,9 +186,10 @@ private Q_SLOTS:
         c.profiles[0].widgets[0].options.insert("apiKey", "x"); // refused by validation
         store.setConfig(c);
         t.clock.advance(300ms);
-        QCOMPARE(store.error(),
-                 QStringLiteral(
-                     "Settings could not be saved: Credentials belong in the keyring, not configuration."));
+        QTRY_COMPARE(
+            store.error(),
+            QStringLiteral(
+                "Settings could not be saved: Credentials belong in the keyring, not configuration."));
         QVERIFY(!QFile::exists(t.configPath()));
 
         // The next content change waits 10 s from the failed attempt.
@@ -200,10 +209,64 @@ private Q_SLOTS:
         AppStore &store = t.create();
         QVERIFY(store.isReady());
         QVERIFY(writeFile(t.folder.filePath("Halvorn"), "a file where the folder goes"));
+        QThread *toldOn = nullptr;
+        QObject::connect(&store, &AppStore::errorChanged, [&] { toldOn = QThread::currentThread(); });
         store.setConfig(withContentChange(store.config()));
         t.clock.advance(10s);
-        QCOMPARE(store.error(),
-                 QStringLiteral("Settings could not be saved: a file is in the way of its folder."));
+        QTRY_COMPARE(store.error(),
+                     QStringLiteral("Settings could not be saved: a file is in the way of its folder."));
+        QCOMPARE(toldOn, QThread::currentThread());
+    }
+
+    // The caller never waits for a disk that stops answering. What it hands over is written in
+    // order once the disk answers, so the last configuration is the one that stays.
+    void aDiskThatHangsHoldsNobody()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("config.json");
+        HeldFolder disk(folder.path());
+        if (!disk.holding()) {
+            QSKIP("the kernel does not let this process hold a folder's files (needs CAP_SYS_ADMIN)");
+        }
+        ManualClock clock;
+        ConfigurationFile file(path, clock);
+        DockConfiguration configuration;
+        configuration = withContentChange(configuration, "first");
+        file.save(configuration);
+        QTRY_COMPARE(disk.waiting(), 1);
+        configuration = withContentChange(configuration, "second");
+        file.save(configuration);
+        configuration = withContentChange(configuration, "third");
+        file.save(configuration);
+        QVERIFY(!disk.fired());
+        QVERIFY(!QFile::exists(path));
+
+        disk.release();
+        QVERIFY(file.finish());
+        QCOMPARE(savedTodos(path), QStringList({ "first", "second", "third" }));
+    }
+
+    // Quitting waits for the last save, but only so long when the disk hangs; the save still
+    // lands once the disk answers.
+    void quittingWaitsForTheLastSaveWithinABound()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.start();
+        store.addTodo("before the disk hung");
+        store.shutdown();
+        QCOMPARE(savedTodos(t.configPath()), QStringList({ "before the disk hung" }));
+
+        HeldFolder disk(QFileInfo(t.configPath()).absolutePath());
+        if (!disk.holding()) {
+            QSKIP("the kernel does not let this process hold a folder's files (needs CAP_SYS_ADMIN)");
+        }
+        store.addTodo("while it hangs");
+        store.shutdown();
+        QCOMPARE(disk.waiting(), 1);
+        QVERIFY(!disk.fired());
+        disk.release();
+        QTRY_COMPARE(savedTodos(t.configPath()), QStringList({ "before the disk hung", "while it hangs" }));
     }
 
     void activeWidgetIndex()

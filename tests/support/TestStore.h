@@ -4,8 +4,10 @@
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // A store in a temporary folder with a manual clock, in-memory credentials and no platform
 // reads; loaders are the test's to set before create().
@@ -35,4 +37,19 @@ struct TestStore
     }
 
     QString configPath() const { return environment.paths.configFile; }
+
+    // The configuration on disk, or nothing while there is none that reads. Saves are written on a
+    // thread of their own: a test waits for one with QTRY_COMPARE.
+    std::optional<DockConfiguration> saved() const
+    {
+        QFile file(configPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        try {
+            return DockConfiguration::fromJson(file.readAll());
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
 };

@@ -119,9 +119,8 @@ void OutsideTextTest::drawsHugeTitles()
     // What was drawn short is kept whole, once for all kinds.
     if (QTest::currentDataTag() == "downloads"_L1) {
         store.save();
-        QFile saved(test.configPath());
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const DockConfiguration read = DockConfiguration::fromJson(saved.readAll());
+        QTRY_VERIFY(test.saved());
+        const DockConfiguration read = *test.saved();
         QCOMPARE(read.profiles.first().widgets.first().title, huge);
         QCOMPARE(read.profiles.last().name, huge);
     }
