@@ -125,10 +125,15 @@ QWidget *editableField(QObject *watched)
 
 // Closes the line edit's undo step so far: the field starts a step of its own at the next edit
 // once its caret has moved, and its caret goes back where it was. With text selected there is
-// no need, as replacing the selection starts a step anyway.
+// no need, as replacing the selection starts a step anyway. An empty field has no caret to move,
+// but clearing it, which changes nothing, closes the step too.
 void closeUndoStep(QLineEdit &line)
 {
-    if (line.hasSelectedText() || line.text().isEmpty()) {
+    if (line.text().isEmpty()) {
+        line.clear();
+        return;
+    }
+    if (line.hasSelectedText()) {
         return;
     }
     const int caret = line.cursorPosition();

@@ -146,6 +146,8 @@ private Q_SLOTS:
         const QStringList twice { u"type:typed "_s, u"paste"_s, u"paste"_s, u"undo"_s, u"undo"_s, u"undo"_s };
         const QStringList overSelection { u"type:typed words"_s, u"select:6"_s, u"paste"_s, u"undo"_s, u"undo"_s };
         const QStringList atTheStart { u"type:typed"_s, u"home"_s, u"paste"_s, u"type:x"_s, u"undo"_s, u"undo"_s };
+        const QStringList intoEmptied { u"type:typed words"_s, u"select all"_s, u"delete"_s, u"paste"_s,
+                                        u"undo"_s, u"undo"_s, u"undo"_s, u"redo"_s, u"redo"_s };
         for (const bool multiLine : { false, true }) {
             const char *field = multiLine ? "editor" : "line";
             QTest::addRow("%s, typed before", field) << multiLine << typedBefore;
@@ -153,6 +155,7 @@ private Q_SLOTS:
             QTest::addRow("%s, twice", field) << multiLine << twice;
             QTest::addRow("%s, over a selection", field) << multiLine << overSelection;
             QTest::addRow("%s, at the start", field) << multiLine << atTheStart;
+            QTest::addRow("%s, into a field just emptied", field) << multiLine << intoEmptied;
         }
     }
     void aPasteIsAnUndoStepOfItsOwn()
@@ -187,6 +190,10 @@ private Q_SLOTS:
                     QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
                 } else if (step == u"home"_s) {
                     QTest::keyClick(widget, Qt::Key_Home);
+                } else if (step == u"select all"_s) {
+                    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+                } else if (step == u"delete"_s) {
+                    QTest::keyClick(widget, Qt::Key_Delete);
                 } else if (step.startsWith(u"select:"_s)) {
                     // The last characters, selected from the end backwards.
                     for (int count = argument.toInt(); count > 0; --count) {
