@@ -3,7 +3,9 @@
 #include "model/common/DisplayText.h"
 #include "services/icons/NativeIconCache.h"
 #include "store/InstalledApps.h"
+#include "ui/panels/InstalledAppRowsAccessible.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,6 +27,7 @@ InstalledAppRows::InstalledAppRows(InstalledApps &apps, OpenCallback open, QWidg
     , m_apps(apps)
     , m_open(std::move(open))
 {
+    InstalledAppRowsAccessible::install();
     m_measuring.setSingleShot(true);
     m_measuring.setInterval(passInterval);
     connect(&m_measuring, &QTimer::timeout, this, &InstalledAppRows::measureNames);
@@ -49,6 +52,28 @@ int InstalledAppRows::rowAt(const QPoint &point) const
         return -1;
     }
     return row;
+}
+
+int InstalledAppRows::rowCount() const
+{
+    return int(m_apps.apps().size());
+}
+
+QRect InstalledAppRows::rowRect(int row) const
+{
+    return QRect(0, row * rowPitch, width(), rowHeight);
+}
+
+QString InstalledAppRows::rowName(int row) const
+{
+    return row >= 0 && row < rowCount() ? DisplayText::clipped(m_apps.apps().at(row).name) : QString();
+}
+
+void InstalledAppRows::openRow(int row)
+{
+    if (row >= 0 && row < rowCount() && m_open) {
+        m_open(m_apps.apps().at(row).path);
+    }
 }
 
 void InstalledAppRows::paintEvent(QPaintEvent *event)
@@ -93,8 +118,8 @@ void InstalledAppRows::mouseReleaseEvent(QMouseEvent *event)
     m_pressedRow = -1;
     update();
     // Like a button: the click counts only when released over the row it began on.
-    if (pressed >= 0 && pressed == rowAt(event->position().toPoint()) && m_open) {
-        m_open(m_apps.apps().at(pressed).path);
+    if (pressed >= 0 && pressed == rowAt(event->position().toPoint())) {
+        openRow(pressed);
     }
 }
 
@@ -111,6 +136,9 @@ void InstalledAppRows::appsChanged()
     m_measured = 0;
     measureNames();
     update();
+    // A screen reader asks for the rows again.
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
 }
 
 void InstalledAppRows::measureNames()

@@ -7,8 +7,8 @@
 class InstalledApps;
 
 // The list of installed applications to pick from: one row per app with its icon and name.
-// Clicking a row hands the app's desktop entry path to the open callback. Showing the list
-// starts the scan and the watching of the application folders.
+// Clicking a row hands the app's desktop entry path to the open callback; to a screen reader each
+// row is a button. Showing the list starts the scan and the watching of the application folders.
 class InstalledAppRows : public QWidget
 {
     Q_OBJECT
@@ -27,6 +27,11 @@ public:
     QSize sizeHint() const override;
     // The row under a point of the widget, or -1 between and below the rows.
     int rowAt(const QPoint &point) const;
+    // The rows as a screen reader reads them: how many, each one's place and name, and its press.
+    int rowCount() const;
+    QRect rowRect(int row) const;
+    QString rowName(int row) const;
+    void openRow(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 #include "store/InstalledApps.h"
 #include "support/ManualClock.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void clickingARowOpensItsPath_data();
     void clickingARowOpensItsPath();
     void aLongListIsMeasuredInPieces();
+    void aScreenReaderSeesEachRowAsAButton();
 
 private:
     void writeEntry(const QString &fileName, const QByteArray &name);
@@ -150,6 +152,44 @@ void InstalledAppRowsTest::aLongListIsMeasuredInPieces()
     QVERIFY(widthWhenLanded > 0);
     QVERIFY2(widthWhenLanded < widest, "every name was measured in the pass the list landed in");
     QTRY_VERIFY(rows.sizeHint().width() > widest);
+    apps.stop();
+}
+
+// Each row is a button to a screen reader: named after its app, at its place on screen, and
+// pressed to open it.
+void InstalledAppRowsTest::aScreenReaderSeesEachRowAsAButton()
+{
+    ManualClock clock;
+    InstalledApps apps({ m_folder.path() }, clock);
+    QStringList opened;
+    InstalledAppRows rows(apps, [&opened](const QString &path) { opened << path; });
+    rows.resize(260, 200);
+    rows.show();
+    QTRY_COMPARE(apps.apps().size(), 3);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&rows);
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 3);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *row = list->child(i);
+        QVERIFY(row);
+        QCOMPARE(row->role(), QAccessible::Button);
+        QCOMPARE(list->indexOfChild(row), i);
+        QCOMPARE(row->rect(), QRect(rows.mapToGlobal(QPoint(0, i * rowPitch)),
+                                    QSize(rows.width(), InstalledAppRows::rowHeight)));
+        QCOMPARE(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        names << row->text(QAccessible::Name);
+    }
+    QCOMPARE(names.mid(0, 2), QStringList({ u"Example"_s, u"Viewer"_s }));
+    QVERIFY(names.at(2).startsWith(u"Zebra <b>tools</b>"_s));
+    QVERIFY(!list->childAt(rows.mapToGlobal(QPoint(5, 38)).x(), rows.mapToGlobal(QPoint(5, 38)).y()));
+
+    QAccessibleActionInterface *press = list->child(1)->actionInterface();
+    QVERIFY(press);
+    QCOMPARE(press->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QStringList { m_folder.filePath(u"viewer.desktop"_s) });
     apps.stop();
 }
 
