@@ -6,6 +6,7 @@
 #include "model/common/DataPaths.h"
 #include "model/common/DomainError.h"
 #include "model/common/FileFailure.h"
+#include "model/common/JsonWriter.h"
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -61,6 +62,9 @@ std::optional<QString> write(const DockConfiguration &configuration, const QStri
     } catch (const DomainError &refusal) {
         // Validation's own sentence.
         return QStringLiteral("Settings could not be saved: ") + refusal.message();
+    } catch (const EncodingError &) {
+        // Validation leaves some numbers, such as the background's blur, as they are.
+        return QStringLiteral("Settings could not be saved: a setting holds a number that cannot be written.");
     } catch (const std::exception &failure) {
         qCWarning(lcStore) << "The configuration could not be saved:" << failure.what();
         return QStringLiteral("Settings could not be saved.");

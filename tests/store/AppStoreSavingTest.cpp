@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
+#include <limits>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -216,6 +217,23 @@ private Q_SLOTS:
         QTRY_COMPARE(store.error(),
                      QStringLiteral("Settings could not be saved: a file is in the way of its folder."));
         QCOMPARE(toldOn, QThread::currentThread());
+    }
+
+    // A number the file cannot hold is named too, as what kept the settings from being saved.
+    void unwritableNumberIsASentence()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        DesktopOptions options = c.desktopOptions();
+        options.backgroundBlur = std::numeric_limits<double>::quiet_NaN();
+        c.setDesktopOptions(options);
+        store.setConfig(c);
+        t.clock.advance(300ms);
+        QTRY_COMPARE(store.error(),
+                     QStringLiteral(
+                         "Settings could not be saved: a setting holds a number that cannot be written."));
+        QVERIFY(!QFile::exists(t.configPath()));
     }
 
     // The caller never waits for a disk that stops answering. What it hands over is written in
