@@ -183,7 +183,6 @@ void ClipboardStore::publish()
         const std::lock_guard lock(m_shownLock);
         m_shown = m_items;
         m_shownLoaded = m_loaded;
-        m_shownReadable = m_readable;
     }
     m_settled = m_loaded && m_readable && !m_unsaidFailure;
 }
@@ -532,7 +531,8 @@ QString ClipboardStore::headline()
     {
         const std::lock_guard lock(m_shownLock);
         if (m_shownLoaded) {
-            return m_shownReadable ? headline(m_shown) : QStringLiteral("Clipboard history needs repair");
+            // An unreadable history holds no entries: its panel tells what to do about it.
+            return headline(m_shown);
         }
     }
     loadInBackground();

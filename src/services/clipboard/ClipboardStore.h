@@ -152,7 +152,6 @@ private:
     mutable std::mutex m_shownLock;
     QList<ClipboardEntry> m_shown;
     bool m_shownLoaded = false;
-    bool m_shownReadable = true;
     // Read and readable, and no failure left to say: load() has nothing to do.
     std::atomic<bool> m_settled = false;
 };

@@ -450,7 +450,7 @@ void ClipboardStoreTest::headlineNeverWaitsForTheDisk_data()
     QTest::addColumn<QString>("headline");
     QTest::addColumn<QString>("firstFailure");
     QTest::newRow("sound") << indexWith("1", goodMembers) << "hi" << QString();
-    QTest::newRow("version 2") << indexWith("2", goodMembers) << "Clipboard history needs repair"
+    QTest::newRow("version 2") << indexWith("2", goodMembers) << "Clipboard is empty"
                                << "Your clipboard history couldn't be read. It has been kept at %1.";
 }
 
