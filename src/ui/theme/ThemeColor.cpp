@@ -108,7 +108,8 @@ ThemeColor ThemeColor::electricText()
 
 ThemeColor ThemeColor::redText()
 {
-    return { hue(Hue::red).resolve(ColorScheme::light), QColor(255, 160, 152) };
+    // Light enough for the lightest shade of a dark button's face, at its top.
+    return { hue(Hue::red).resolve(ColorScheme::light), QColor(255, 182, 174) };
 }
 
 ThemeColor ThemeColor::hue(Hue hue)

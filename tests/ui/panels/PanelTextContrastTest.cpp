@@ -16,8 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The contrast of a control's text with its own face, as drawn: the face is the colour most of
-// the control's inside shows, the text the pixel that stands out from it the most.
+// The contrast of a control's text with its own face, as drawn: the text is the pixel that stands
+// out the most from the colour most of the control's inside shows. A face drawn as a gradient is
+// read down the column just inside the control's left edge: the text is measured against each
+// of its shades.
 double textContrast(const QImage &picture, const QWidget &window, const QWidget &control)
 {
     const double ratio = picture.devicePixelRatio();
@@ -37,11 +39,24 @@ double textContrast(const QImage &picture, const QWidget &window, const QWidget 
             most = count.value();
         }
     }
+    QRgb text = face;
     double strongest = 1;
     for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        strongest = std::max(strongest, contrastRatio(QColor::fromRgb(count.key()), QColor::fromRgb(face)));
+        const double contrast = contrastRatio(QColor::fromRgb(count.key()), QColor::fromRgb(face));
+        if (contrast > strongest) {
+            strongest = contrast;
+            text = count.key();
+        }
     }
-    return strongest;
+    double weakest = strongest;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb shade = picture.pixel(inside.left(), y);
+        // A shade of the face fills most of a row; the edge of a letter does not.
+        if (counts.value(shade) >= inside.width() / 2) {
+            weakest = std::min(weakest, contrastRatio(QColor::fromRgb(text), QColor::fromRgb(shade)));
+        }
+    }
+    return weakest;
 }
 
 // The scheme's palette for the program while it lasts, as the program sets it before a panel is
