@@ -22,7 +22,7 @@ QString stateText(BluetoothRadio::State state)
     case BluetoothRadio::State::resetting:
         return u"Restarting…"_s;
     case BluetoothRadio::State::unsupported:
-        return u"No Bluetooth adapter was found on this computer."_s;
+        return u"Unavailable on this computer"_s;
     case BluetoothRadio::State::unauthorized:
         return u"Access not granted"_s;
     case BluetoothRadio::State::poweredOff:

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("unknown") << int(S::unknown) << "Checking…" << false;
         QTest::newRow("resetting") << int(S::resetting) << "Restarting…" << false;
         QTest::newRow("unsupported") << int(S::unsupported)
-                                     << "No Bluetooth adapter was found on this computer." << false;
+                                     << "Unavailable on this computer" << false;
         QTest::newRow("unauthorized") << int(S::unauthorized) << "Access not granted" << false;
         QTest::newRow("off") << int(S::poweredOff) << "Off" << true;
         QTest::newRow("on") << int(S::poweredOn) << "On" << true;

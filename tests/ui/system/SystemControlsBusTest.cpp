@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(!t.panel.bluetoothSwitch()->isChecked());
     }
 
-    // BlueZ runs without an adapter: the sentence says so, and the button in the switch's place
+    // BlueZ runs without an adapter: the status line says so, and the button in the switch's place
     // reads again.
     void noBluetoothAdapterOffersToReadAgain()
     {
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(bluez.isReady());
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
-        QTRY_COMPARE(t.panel.statusLabel()->text(), u"No Bluetooth adapter was found on this computer."_s);
+        QTRY_COMPARE(t.panel.statusLabel()->text(), u"Unavailable on this computer"_s);
         QVERIFY(t.panel.accessButton()->isVisible());
         QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
     }

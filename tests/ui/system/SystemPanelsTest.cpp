@@ -132,7 +132,7 @@ private Q_SLOTS:
                              << "Off";
         // Wherever the power cannot be set, the button: the status line says why.
         QTest::newRow("no adapter") << int(S::unsupported) << "button"
-                                    << "No Bluetooth adapter was found on this computer.";
+                                    << "Unavailable on this computer";
         QTest::newRow("refused") << int(S::unauthorized) << "button"
                                  << "Access not granted";
         QTest::newRow("restarting") << int(S::resetting) << "button"
