@@ -42,9 +42,9 @@ private:
     Uptime m_deadline;
 };
 
-// The capture of one browser window for its video: on a thread of its own, every 66 ms while it
-// ticks, it checks that the window is still the one it was started for, reads the part of the
-// window where the video is, scales it to fit 640 × 360 and hands it over, only while the
+// The capture of one browser window for its video: on a thread of its own, 15 times a second
+// while it ticks, it checks that the window is still the one it was started for, reads the part
+// of the window where the video is, scales it to fit 640 × 360 and hands it over, only while the
 // preview's lease holds. It reports the first failure, and then stops: the window moved, was
 // resized, renamed, hidden or closed, its picture could not be read, or the lease ran out while
 // it was read. Made for one window once and never reused; it ticks only while switched on, so a
@@ -52,8 +52,8 @@ private:
 class VideoCaptureOutput
 {
 public:
-    // At most 15 pictures a second.
-    static constexpr std::chrono::milliseconds interval { 66 };
+    // At most 15 pictures a second: the whole millisecond at or just above a fifteenth.
+    static constexpr std::chrono::milliseconds interval { 67 };
     // How long pictures may be handed over without a renewal.
     static constexpr std::chrono::seconds lease { 3 };
 
@@ -76,7 +76,7 @@ public:
     const VideoCapturePlan &plan() const { return m_plan; }
     const CapturedWindow &window() const { return m_window; }
 
-    // Starts or stops the 66 ms beat; without it the thread sleeps.
+    // Starts or stops the beat; without it the thread sleeps.
     void setTicking(bool ticking);
     // How many times the beat woke the thread.
     quint64 wakeUps() const { return m_thread.wakeUps(); }

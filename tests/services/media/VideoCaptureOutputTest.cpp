@@ -88,6 +88,7 @@ private Q_SLOTS:
     void picturesFollowTheLease();
     void windowStaysTheOneStartedOn_data();
     void windowStaysTheOneStartedOn();
+    void beatsAtMostFifteenTimesASecond();
 };
 
 void VideoCaptureOutputTest::gateLetsOnePictureThroughBeforeTheDeadline_data()
@@ -228,6 +229,14 @@ void VideoCaptureOutputTest::windowStaysTheOneStartedOn()
     QFETCH(bool, matches);
 
     QCOMPARE(VideoCaptureOutput::stillMatches(now, started), matches);
+}
+
+void VideoCaptureOutputTest::beatsAtMostFifteenTimesASecond()
+{
+    // A beat even a little shorter than a fifteenth of a second reads more than 15 pictures in
+    // some seconds.
+    QVERIFY(std::chrono::duration<double>(VideoCaptureOutput::interval)
+            >= std::chrono::duration<double>(1.0 / 15));
 }
 
 QTEST_GUILESS_MAIN(VideoCaptureOutputTest)
