@@ -46,6 +46,7 @@ void ZoomToolbarTest::participants_data()
     QTest::addColumn<std::optional<int>>("count");
     QTest::newRow("spaced") << QStringLiteral("Participants (12)") << std::optional(12);
     QTest::newRow("tight, lower case") << QStringLiteral("participants(3)") << std::optional(3);
+    QTest::newRow("no-break space") << QStringLiteral("Participants\u00a0(12)") << std::optional(12);
     QTest::newRow("none yet") << QStringLiteral("Participants (0)") << std::optional(0);
     QTest::newRow("six digits") << QStringLiteral("Participants (999999)") << std::optional(999999);
     QTest::newRow("seven digits") << QStringLiteral("Participants (1234567)") << std::optional<int>();

@@ -25,8 +25,10 @@ const std::array<LabelTable, 4> labelTables { {
 
 const QRegularExpression &participantsPattern()
 {
+    // Any space counts between the word and the count, a no-break space as much as a plain one.
     static const QRegularExpression pattern(u"^Participants\\s*\\([0-9]{1,6}\\)$"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
