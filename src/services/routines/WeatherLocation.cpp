@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <coroutine>
 
 using namespace std::chrono_literals;
@@ -185,7 +186,10 @@ void WeatherLocation::positionsUpdated(const QList<LocationFix> &fixes)
         return;
     }
     m_cached = chosen->coordinate;
-    m_cachedAt = m_clock.monotonic();
+    // A position ages from when it was taken, not from when it arrived; a timestamp ahead of
+    // this clock counts as taken now, so it is never kept longer.
+    const qint64 age = std::max<qint64>(0, chosen->timestamp.msecsTo(m_clock.now()));
+    m_cachedAt = m_clock.monotonic() - std::chrono::milliseconds(age);
     m_access = Access::granted;
     complete(chosen->coordinate);
 }

@@ -106,6 +106,12 @@ private Q_SLOTS:
         QTest::newRow("at 1,800 s it is asked again")
             << QStringList { "ask A", "fix 47.5 8.5", "wait 1800", "ask B" }
             << QStringList { "A " + here, "B 1800: cancelled" } << QStringList { "request", "stop", "stop", "request" };
+        QTest::newRow("a fix ages from when it was taken")
+            << QStringList { "ask A", "fix 47.5 8.5 age=100", "wait 1700", "ask B" }
+            << QStringList { "A " + here, "B 1700: cancelled" } << QStringList { "request", "stop", "stop", "request" };
+        QTest::newRow("a fix taken 100 s before it came is reused for 1,699 s more")
+            << QStringList { "ask A", "fix 47.5 8.5 age=100", "wait 1699", "ask B" }
+            << QStringList { "A " + here, "B 1699: 47.5,8.5" } << QStringList { "request", "stop", "stop" };
         QTest::newRow("a source clock ahead does not keep a fix longer")
             << QStringList { "ask A", "fix 47.5 8.5 age=-3600", "wait 1800", "ask B" }
             << QStringList { "A " + here, "B 1800: cancelled" } << QStringList { "request", "stop", "stop", "request" };
