@@ -417,7 +417,9 @@ private Q_SLOTS:
         QTest::newRow("no portal")
             << false
             << "A screenshot needs the desktop's screenshot portal, which is not running on this computer.";
-        QTest::newRow("folder missing") << true << "The screenshot could not be saved as Screenshot ";
+        QTest::newRow("folder missing") << true
+                                        << "The screenshot could not be saved as Screenshot "
+                                           "2027-01-15T08-00-00Z.png: its folder does not exist.";
     }
 
     void screenshotFailuresAreReported()
@@ -438,7 +440,7 @@ private Q_SLOTS:
 
         store.screenshot();
         QTRY_VERIFY(store.error());
-        QVERIFY2(store.error()->startsWith(message), qPrintable(*store.error()));
+        QCOMPARE(*store.error(), message);
     }
 
     // -- Voice memos ------------------------------------------------------------------------

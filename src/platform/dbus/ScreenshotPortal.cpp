@@ -1,6 +1,7 @@
 #include "platform/dbus/ScreenshotPortal.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "platform/dbus/DBusCalls.h"
 
 #include <QDBusMessage>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QVariantMap>
+#include <cerrno>
 #include <memory>
 #include <qcoro/qcorodbuspendingcall.h>
 #include <qcoro/qcorosignal.h>
@@ -33,7 +35,23 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
     return portalPath + QLatin1String("/request/") + sender + QLatin1Char('/') + token;
 }
 
-// The bus's and the file system's reasons come without a full stop.
+// Why the portal's file could not be moved to `destination`, as a clause: QFile tells only the
+// system's words, so the destination's folder is looked at instead.
+QString placingReason(const QFileInfo &destination)
+{
+    const QFileInfo folder(destination.absolutePath());
+    if (!folder.exists()) {
+        return FileFailure::reason(ENOENT);
+    }
+    if (!folder.isDir()) {
+        return FileFailure::reason(ENOTDIR);
+    }
+    if (!folder.isWritable()) {
+        return FileFailure::reason(EACCES);
+    }
+    // Any other number gives the general clause.
+    return FileFailure::reason(0);
+}
 
 // Numbered names tried for a screenshot before giving up.
 constexpr int lastNumberedName = 999;
@@ -145,8 +163,8 @@ void ScreenshotPortal::place(const QString &taken, const QString &path)
         if (source.rename(candidate)) {
             return;
         }
-        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ")
-                                      + existing.fileName() + QStringLiteral(": ") + source.errorString()));
+        throw DomainError(QStringLiteral("The screenshot could not be saved as ") + existing.fileName()
+                          + QStringLiteral(": ") + placingReason(existing) + u'.');
     }
     throw DomainError(QStringLiteral("The screenshot could not be saved: every name for it is taken."));
 }
