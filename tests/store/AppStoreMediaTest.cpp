@@ -1,3 +1,4 @@
+#include "model/common/DomainError.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/media/VoiceRecorder.h"
 #include "services/diagnostics/MainThreadMonitor.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -516,6 +518,20 @@ private Q_SLOTS:
         for (const QString name : { "Memo-1800000000.m4a", "Memo-1800000000-2.m4a" }) {
             QVERIFY2(readMp4Audio(memoFolder(t) + "/" + name).sampleCount > 0, qPrintable(name));
         }
+    }
+
+    // A memo file that cannot be made says why in the program's own words.
+    void aMemoThatCannotBeMadeSaysWhy()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString message;
+        try {
+            VoiceRecorder recorder(folder.filePath("gone/Memo-1800000000.m4a"));
+        } catch (const DomainError &refusal) {
+            message = refusal.message();
+        }
+        QCOMPARE(message, QStringLiteral("The voice memo could not be created: its folder does not exist."));
     }
 
     void shutdownFinishesTheMemoAndSaves()

@@ -1,6 +1,7 @@
 #include "platform/media/PulseVoiceRecording.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "platform/PlatformLog.h"
 #include "platform/audio/PulseInput.h"
 #include "platform/media/VoiceRecorder.h"
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -32,11 +34,27 @@ constexpr int bitRate = VoiceRecorder::bitRate;
 // the input delivers as often.
 constexpr auto pollInterval = 40ms;
 
+// What went wrong, as a clause: the library's own words for a system error ("No such file or
+// directory") are not a sentence.
 QString avError(int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
+    switch (AVUNERROR(code)) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EIO:
+        return FileFailure::reason(AVUNERROR(code));
+    case ENOMEM:
+        return QStringLiteral("there is not enough memory");
+    default:
+        return QStringLiteral("the audio encoder reported an error");
+    }
 }
 
 void check(int code, const char *step)
