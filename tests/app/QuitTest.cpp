@@ -2,12 +2,15 @@
 #include "model/configuration/Persistence.h"
 #include "model/configuration/WidgetOption.h"
 #include "support/Files.h"
+#include "support/HeldFolder.h"
 #include "support/Pictures.h"
+#include "support/RunningDock.h"
 #include "support/SpaceFixtures.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -120,6 +123,35 @@ private Q_SLOTS:
         }
         qDeleteAll(m_held);
         m_held.clear();
+    }
+
+    // The settings saved at quit go to a disk that stops answering: the program still ends, and
+    // the write it gave up on is swept at the next start.
+    void aDiskThatHangsDoesNotHoldTheQuit()
+    {
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        RunningDock dock(m_environment);
+        QVERIFY(dock.started());
+        QVERIFY(!RunningDock::settledWindow().isEmpty());
+
+        const QString folder = QFileInfo(configPath()).absolutePath();
+        {
+            HeldFolder disk(folder, std::chrono::seconds(60));
+            if (!disk.holding()) {
+                QSKIP("the kernel does not let this process hold a folder's files (needs CAP_SYS_ADMIN)");
+            }
+            QVERIFY(dock.endsOnSigterm(60000));
+            QVERIFY(!disk.fired());
+            QCOMPARE(disk.waiting(), 1);
+        }
+        QVERIFY(DockConfiguration::fromJson(readFile(configPath())).onboardingComplete);
+
+        RunningDock again(m_environment);
+        QVERIFY(again.started());
+        QVERIFY(!RunningDock::settledWindow().isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(u"config.json."_s), QStringList());
     }
 };
 
