@@ -117,10 +117,10 @@ void MediaService::refresh()
         return;
     }
 
-    const bool asked
-        = m_bridge.read(this, [this, generation, request](std::optional<PlaybackSnapshot> answer) {
-              systemAnswered(generation, request, answer);
-          });
+    const bool asked = m_bridge.read(
+        this, [this, generation, request](std::optional<PlaybackSnapshot> answer, bool silent) {
+            systemAnswered(generation, request, answer, silent);
+        });
     if (!asked) {
         m_loading = false;
         m_error = u"System media is unavailable on this computer. Connect a player directly."_s;
@@ -140,7 +140,7 @@ void MediaService::refresh()
 }
 
 void MediaService::systemAnswered(quint64 generation, quint64 request,
-                                  const std::optional<PlaybackSnapshot> &answer)
+                                  const std::optional<PlaybackSnapshot> &answer, bool silent)
 {
     if (m_generation != generation || m_requestID != request) {
         return;
@@ -151,8 +151,9 @@ void MediaService::systemAnswered(quint64 generation, quint64 request,
     } else {
         m_snapshot = idle();
         m_error = u"No system media metadata is available. You can connect a player directly."_s;
-        // A player that comes, or one that starts or pauses, announces itself on the watched bus.
-        m_quietUntilAnnounced = m_connected && m_needed;
+        // A player that comes, or one that starts or pauses, announces itself on the watched bus;
+        // one that hung and goes on says nothing, so while one is silent the beat asks again.
+        m_quietUntilAnnounced = m_connected && m_needed && !silent;
         announce();
     }
     requestEnded();

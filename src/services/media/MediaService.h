@@ -104,7 +104,8 @@ private:
 
     void execute(const std::optional<MediaAction> &action, quint64 generation);
     void scriptAnswered(quint64 generation, MediaSource source, const ScriptAnswer &answer);
-    void systemAnswered(quint64 generation, quint64 request, const std::optional<PlaybackSnapshot> &answer);
+    void systemAnswered(quint64 generation, quint64 request, const std::optional<PlaybackSnapshot> &answer,
+                        bool silent);
     void publish(PlaybackSnapshot reading, quint64 generation);
     void loadArtwork(const std::optional<QUrl> &url, quint64 stamp);
     void requestEnded();

@@ -18,8 +18,9 @@ struct Chosen
     QVariantMap properties;
 };
 
-// The first player that plays, else the first that is paused.
-std::optional<Chosen> nowPlaying(MediaPlayerBus &players)
+// The first player that plays, else the first that is paused. `silent` tells whether a player
+// passed over did not answer in time.
+std::optional<Chosen> nowPlaying(MediaPlayerBus &players, bool *silent = nullptr)
 {
     const PlayerAnswer<QStringList> names = players.players(SystemMediaBridge::playerTimeout);
     const QList<PlayerAnswer<QVariantMap>> reads
@@ -28,6 +29,9 @@ std::optional<Chosen> nowPlaying(MediaPlayerBus &players)
     for (qsizetype index = 0; index < reads.size(); ++index) {
         const PlayerAnswer<QVariantMap> &read = reads.at(index);
         if (read.failure) {
+            if (silent && read.failure->kind == PlayerFailure::Kind::noAnswer) {
+                *silent = true;
+            }
             continue;
         }
         const QString status = MprisValues::status(read.value);
@@ -51,7 +55,7 @@ SystemMediaBridge::SystemMediaBridge(MediaPlayerBus *players, MediaWorker &worke
 }
 
 bool SystemMediaBridge::read(QObject *context,
-                             std::function<void(std::optional<PlaybackSnapshot>)> completion)
+                             std::function<void(std::optional<PlaybackSnapshot>, bool silent)> completion)
 {
     if (!m_players || !m_players->isConnected()) {
         return false;
@@ -60,18 +64,20 @@ bool SystemMediaBridge::read(QObject *context,
     Clock *clock = &m_clock;
     QPointer<QObject> guard(context);
     m_worker.post([players, clock, guard, completion = std::move(completion)] {
-        const std::optional<Chosen> chosen = nowPlaying(*players);
+        bool silent = false;
+        const std::optional<Chosen> chosen = nowPlaying(*players, &silent);
         if (!guard) {
             return;
         }
         QMetaObject::invokeMethod(
             guard.data(),
-            [clock, chosen, completion] {
+            [clock, chosen, silent, completion] {
                 if (!chosen) {
-                    completion(std::nullopt);
+                    completion(std::nullopt, silent);
                     return;
                 }
-                completion(PlaybackSnapshot::system(chosen->properties, chosen->player, clock->now()));
+                completion(PlaybackSnapshot::system(chosen->properties, chosen->player, clock->now()),
+                           silent);
             },
             Qt::QueuedConnection);
     });

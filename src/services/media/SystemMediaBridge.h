@@ -32,9 +32,10 @@ public:
 
     // Asks for a reading and returns at once: true when the question went out, and
     // `completion` then runs once on the main thread with the reading stamped at its arrival,
-    // or with none when no player plays or is paused; it does not run once `context` is gone.
-    // False when there is no bus to ask; `completion` never runs then.
-    bool read(QObject *context, std::function<void(std::optional<PlaybackSnapshot>)> completion);
+    // or with none when no player plays or is paused, and with whether a player was passed over
+    // for not answering in time; it does not run once `context` is gone. False when there is no
+    // bus to ask; `completion` never runs then.
+    bool read(QObject *context, std::function<void(std::optional<PlaybackSnapshot>, bool silent)> completion);
 
     // Sends play/pause, next or previous to the player a reading would pick; a seek is never
     // sent. `done` runs on the main thread with whether the player took the command (at once

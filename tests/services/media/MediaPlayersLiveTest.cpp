@@ -53,6 +53,7 @@ public:
         return QTest::qWaitFor([&] { return shownTitle() == title; }, 10000);
     }
     void freeze() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void thaw() { ::kill(pid_t(m_process.processId()), SIGCONT); }
 
 private:
     QString shownTitle() const
@@ -64,7 +65,8 @@ private:
         if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
             return {};
         }
-        const QDBusArgument metadata = answer.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+        const QDBusArgument metadata
+            = answer.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
         QVariantMap fields;
         metadata >> fields;
         return fields.value(u"xesam:title"_s).toString();
@@ -102,6 +104,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!media.isLoading(), 8000);
         QCOMPARE(media.snapshot().title, u"Still Playing"_s);
         QCOMPARE(media.error(), QString());
+    }
+
+    // A player that hung and goes on announces nothing: the beat's readings find it again.
+    void aPlayerThatHungShowsAgainOnceItAnswers()
+    {
+        PlayerProcess music(u"spotify"_s);
+        QVERIFY(music.isReady());
+        QVERIFY(music.play(u"Back Again"_s));
+        music.freeze();
+
+        ManualClock clock;
+        MprisBus bus;
+        MediaService media(clock, &bus);
+        media.setNeeded(true);
+        media.connectTo(MediaSource::system);
+        QTRY_VERIFY_WITH_TIMEOUT(!media.isLoading(), 8000);
+        QVERIFY(media.snapshot().title != u"Back Again"_s);
+
+        music.thaw();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                media.poll();
+                return media.snapshot().title == u"Back Again"_s;
+            }(),
+            8000);
     }
 
     // Going away while a call to a hung player is under way takes no time-out.
