@@ -197,6 +197,11 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
         }
         return frames;
     });
+    m_opener->whenUnshown([store = m_store.get()](const QString &folder) {
+        store->setError(
+            QStringLiteral("Your desktop could not show this in its folder; open %1 in your file manager.")
+                .arg(folder));
+    });
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Hands files, folders and desktop entries to the desktop. Every path that comes from the
 // configuration, a Space, a drop, the shelf or a search reaches the desktop only through here,
@@ -43,6 +44,9 @@ public:
     bool openFolder(const QString &path);
     // Shows the item in the file manager by opening the folder that holds it.
     virtual bool reveal(const QString &path) = 0;
+    // Told, with the folder, when an item could not be shown at all (no file manager took it and
+    // the desktop could not open its folder either), so that the user hears of it.
+    void whenUnshown(std::function<void(const QString &folder)> told) { m_unshown = std::move(told); }
 
     // Whether the path is a desktop entry: a regular file (links followed) whose name, or the
     // name it links to, ends in ".desktop" in any case, or whose content the desktop would
@@ -59,6 +63,13 @@ public:
     static bool isProgram(const QString &path);
 
 protected:
+    void tellUnshown(const QString &folder) const
+    {
+        if (m_unshown) {
+            m_unshown(folder);
+        }
+    }
+
     // The primitives, reached only once the decision above allows them.
     virtual bool openDocument(const QString &path) = 0;
     virtual bool openDirectory(const QString &path) = 0;
@@ -66,4 +77,6 @@ protected:
 
 private:
     bool perform(Action action, const QString &path, const QStringList &files);
+
+    std::function<void(const QString &folder)> m_unshown;
 };

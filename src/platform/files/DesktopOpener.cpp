@@ -10,7 +10,11 @@ DesktopOpener::DesktopOpener(const QDBusConnection &bus)
     : m_fileManager(std::make_unique<FileManagerReveal>(bus))
 {
     QObject::connect(m_fileManager.get(), &FileManagerReveal::unanswered, m_fileManager.get(),
-                     [this](const QString &folder) { openFolder(folder); });
+                     [this](const QString &folder) {
+                         if (!openFolder(folder)) {
+                             tellUnshown(folder);
+                         }
+                     });
 }
 
 DesktopOpener::~DesktopOpener() = default;

@@ -17,7 +17,7 @@ public:
     ~DesktopOpener() override;
 
     // Asks the file manager to show the item selected; where none answers, the folder that
-    // holds it is opened instead.
+    // holds it is opened instead, and where that fails too, whenUnshown() hears of it.
     bool reveal(const QString &path) override;
 
 protected:
