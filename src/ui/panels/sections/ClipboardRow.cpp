@@ -251,13 +251,29 @@ const QString &ClipboardRow::titleFor(double width) const
     return m_title;
 }
 
+const QTextLayout &ClipboardRow::titleLayout(double width, int &lines) const
+{
+    if (!m_layout || width != m_layoutWidth) {
+        m_layoutWidth = width;
+        m_layout = std::make_unique<QTextLayout>(titleFor(width), titleFont());
+        m_layoutLines = layOut(*m_layout, width, titleLines);
+    }
+    lines = m_layoutLines;
+    return *m_layout;
+}
+
 int ClipboardRow::heightForWidth(int width) const
 {
-    const double lineWidth = textWidth(width);
-    const int lines = std::max(1, lineCount(titleFor(lineWidth), titleFont(), lineWidth));
-    const double text
-        = lines * QFontMetricsF(titleFont()).lineSpacing() + QFontMetricsF(timeFont()).lineSpacing();
-    return int(std::ceil(2 * padding + std::max(previewSide, text)));
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend()) {
+        return *known;
+    }
+    int lines = 0;
+    titleLayout(textWidth(width), lines);
+    const double text = std::max(1, lines) * QFontMetricsF(titleFont()).lineSpacing()
+        + QFontMetricsF(timeFont()).lineSpacing();
+    const int height = int(std::ceil(2 * padding + std::max(previewSide, text)));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ClipboardRow::sizeHint() const
@@ -271,7 +287,9 @@ void ClipboardRow::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     // The title may wrap differently at the new width.
-    updateGeometry();
+    if (heightForWidth(width()) != height()) {
+        updateGeometry();
+    }
 }
 
 void ClipboardRow::paintEvent(QPaintEvent *)
@@ -297,8 +315,9 @@ void ClipboardRow::paintEvent(QPaintEvent *)
                  QRectF(content.left(), content.center().y() - previewSide / 2, previewSide, previewSide));
 
     const double lineWidth = textWidth(width());
-    QTextLayout title(titleFor(lineWidth), titleFont());
-    const int lines = std::min(titleLines, layOut(title, lineWidth, titleLines));
+    int laidOut = 0;
+    const QTextLayout &title = titleLayout(lineWidth, laidOut);
+    const int lines = std::min(titleLines, laidOut);
     const QFontMetricsF timeMetrics(timeFont());
     const double titleHeight = lines * QFontMetricsF(titleFont()).lineSpacing();
     const double textLeft = content.left() + previewSide + spacing;

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QImage>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 
@@ -68,6 +70,9 @@ private:
     double textWidth(int width) const;
     // The shortened title for the width, worked out again only when the width changes.
     const QString &titleFor(double width) const;
+    // That title laid out in lines of the width, again only when the width changes; `lines` is
+    // how many it took, counted up to one past the most shown.
+    const QTextLayout &titleLayout(double width, int &lines) const;
     void paintPreview(QPainter &painter, const QRectF &frame);
     const QImage &thumbnail();
 
@@ -79,6 +84,12 @@ private:
     QPoint m_pressedAt;
     mutable double m_titleWidth = -1;
     mutable QString m_title;
+    // Shaping the title is most of what a row costs, and the layout asks for the height at the
+    // same few widths on every pass: each is shaped once.
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable double m_layoutWidth = -1;
+    mutable int m_layoutLines = 0;
+    mutable QHash<int, int> m_heights;
     bool m_thumbnailRead = false;
     QFutureWatcher<QImage> m_thumbnailWork;
     QImage m_thumbnail;
