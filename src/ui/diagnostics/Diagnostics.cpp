@@ -20,10 +20,6 @@ QString render(QWidget &view, const QString &name, double width, double height, 
     if (folder.isEmpty()) {
         return failed + QStringLiteral(": There is no private folder to write the picture into.");
     }
-    // Shown without a window on any screen, so that its layouts settle as they would in a
-    // window: a scroll area then leaves its scroll bar room.
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
     const QImage picture = captureOffscreen(view, width, height, 1, scheme, 200ms, true);
     if (picture.isNull()) {
         return failed;

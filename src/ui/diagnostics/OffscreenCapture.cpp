@@ -32,6 +32,9 @@ QImage captureOffscreen(QWidget &view, double width, double height, double densi
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.setPalette(Theme::palette(scheme));
     view.resize(int(pointsWide), int(pointsHigh));
+    // Shown without a window on any screen, so that its layouts settle as they do in a window:
+    // a scroll area then leaves its scroll bar room.
+    view.show();
     view.ensurePolished();
     if (QLayout *layout = view.layout()) {
         layout->activate();

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ class SnapshotTest : public QObject
 private Q_SLOTS:
     void sceneIsAPlainStoreThatReadTheMachine();
     void statusPanelKeepsItsOwnHeight();
+    void surfacesDrawAsTheirWindowsShowThem_data();
+    void surfacesDrawAsTheirWindowsShowThem();
     void densities_data();
     void densities();
     void densityTextsAndNames();
@@ -131,6 +134,53 @@ void SnapshotTest::statusPanelKeepsItsOwnHeight()
         QVERIFY2(std::abs(drawnRows.constLast() - (top + 2 * panelHeight - 1)) <= 2,
                  qPrintable(QString::number(drawnRows.constLast())));
     }
+}
+
+void SnapshotTest::surfacesDrawAsTheirWindowsShowThem_data()
+{
+    QTest::addColumn<QString>("name");
+    // Pages longer than the window, whose scroll bar takes room from the content beside it.
+    for (const QString name : { u"settings-general"_s, u"settings-layout"_s, u"settings-dock"_s }) {
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void SnapshotTest::surfacesDrawAsTheirWindowsShowThem()
+{
+    QFETCH(QString, name);
+    Snapshot::Scene scene;
+    const QList<Chrome::Surface> surfaces = Chrome::surfaces();
+    const auto surface = std::find_if(surfaces.begin(), surfaces.end(),
+                                      [&](const Chrome::Surface &each) { return each.name == name; });
+    QVERIFY(surface != surfaces.end());
+    const ColorScheme scheme = ColorScheme::dark;
+
+    const std::unique_ptr<QWidget> rendered = surface->make(scene.store(), scheme);
+    const QImage picture = captureOffscreen(*rendered, surface->width, surface->height, 1, scheme,
+                                            std::chrono::milliseconds(50), true)
+                               .convertToFormat(QImage::Format_ARGB32);
+
+    const std::unique_ptr<QWidget> window = surface->make(scene.store(), scheme);
+    window->setPalette(Theme::palette(scheme));
+    window->resize(int(surface->width), int(surface->height));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(50);
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    QCOMPARE(picture.size(), shown.size());
+    qsizetype differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = picture.pixel(x, y);
+            const QRgb b = shown.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24) {
+                ++differing;
+            }
+        }
+    }
+    const double share = double(differing) / double(shown.width() * shown.height());
+    QVERIFY2(share < 0.002, qPrintable(u"%1 % of the pixels differ"_s.arg(share * 100, 0, 'f', 2)));
 }
 
 void SnapshotTest::densities_data()
