@@ -19,6 +19,14 @@ inline constexpr double tileInset = 8;
 inline constexpr double surfaceHeight = tileHeight + 2 * rowPadding;
 inline constexpr double surfaceRadius = 24;
 
+// The shadow the dock's window casts where a compositor shows it: a Gaussian of this deviation,
+// this far below the dock, black at this opacity; the window reaches far enough around the
+// dock to hold it.
+inline constexpr double windowShadowDeviation = 5;
+inline constexpr double windowShadowDrop = 3;
+inline constexpr double windowShadowOpacity = 0.35;
+inline constexpr int windowShadowRoom = 18;
+
 // The profile tabs above the surface, shown with two or more profiles, and the gap below them.
 inline constexpr double tabStripHeight = 22;
 inline constexpr double tabSpacing = 4;

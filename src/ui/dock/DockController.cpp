@@ -262,7 +262,7 @@ void DockController::layoutPanels()
         if (!panel.container() || state.builtFor != builtFor) {
             if (DockContentContainer *const old = panel.container()) {
                 previous = qobject_cast<DockView *>(old->content());
-                previousAt = panel.geometry().topLeft() + old->contentFrame().topLeft();
+                previousAt = panel.frame().topLeft() + old->contentFrame().topLeft();
             }
             auto *view = new DockView(m_store, display->id, geometry.scale, m_actions);
             built = view;
@@ -346,7 +346,7 @@ void DockController::panelDragged(DockPanel *panel)
         if (state.panel.get() != panel) {
             continue;
         }
-        const QRectF frame = space().fromQt(QRectF(panel->geometry()));
+        const QRectF frame = space().fromQt(QRectF(panel->frame()));
         const QList<double> origin { frame.x(), frame.y() };
         DockConfiguration configuration = m_store.config();
         if (configuration.floatingPositions.value(id) == origin) {

@@ -1,14 +1,21 @@
 #include "ui/dock/DockPanel.h"
 
+#include "model/dock/DockMetrics.h"
+#include "services/icons/DockBackgroundService.h"
 #include "ui/dock/DockContentContainer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <memory>
 
+// The dock draws its own shadow: a compositor's would be cast by the whole window, the room the
+// dock slides in and around included.
 DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
@@ -72,7 +79,8 @@ void DockPanel::setContainer(DockContentContainer *container)
     m_outline = QPainterPath();
     if (container) {
         container->setParent(this);
-        container->setGeometry(rect());
+        container->setGeometry(
+            rect().marginsRemoved(QMargins(shadowRoom(), shadowRoom(), shadowRoom(), shadowRoom())));
         container->show();
         connect(container, &DockContentContainer::progressChanged, this, &DockPanel::updateWindow);
     }
@@ -86,6 +94,16 @@ void DockPanel::setOutline(const QPainterPath &outline)
     }
     m_outline = outline;
     updateWindow();
+}
+
+int DockPanel::shadowRoom() const
+{
+    return m_translucent ? DockMetrics::windowShadowRoom : 0;
+}
+
+QRect DockPanel::frame() const
+{
+    return geometry().marginsRemoved(QMargins(shadowRoom(), shadowRoom(), shadowRoom(), shadowRoom()));
 }
 
 QImage::Format DockPanel::imageFormat()
@@ -104,14 +122,17 @@ void DockPanel::putImages(const QList<DockWindowSystem::PlacedImage> &images)
 
 void DockPanel::place(const QRect &frame)
 {
-    m_frame = frame;
-    if (geometry() != frame) {
-        setGeometry(frame);
+    const QMargins room(shadowRoom(), shadowRoom(), shadowRoom(), shadowRoom());
+    const QRect window = frame.marginsAdded(room);
+    m_frame = window;
+    if (geometry() != window) {
+        setGeometry(window);
     } else {
         confirmPlace();
     }
-    if (m_container && m_container->geometry() != rect()) {
-        m_container->setGeometry(rect());
+    const QRect inner = rect().marginsRemoved(room);
+    if (m_container && m_container->geometry() != inner) {
+        m_container->setGeometry(inner);
     }
     updateWindow();
 }
@@ -131,7 +152,8 @@ bool DockPanel::eventFilter(QObject *watched, QEvent *event)
     // Qt finds a drag's target from its own record of the window's place, which the window
     // manager can leave stale long after the last layout: a card brought over the dock would
     // find nothing to land on. Set right as the drag comes over, its next move finds the row.
-    if (watched == windowHandle() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    if (watched == windowHandle()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         confirmPlace();
     }
     if (watched == windowHandle() && event->type() == QEvent::Leave) {
@@ -186,8 +208,9 @@ void DockPanel::updateWindow()
         return;
     }
 
-    // A dock that is hidden or on its way out takes no clicks.
-    const QRect hit = m_container && m_revealed ? m_container->hitFrame() : QRect();
+    // A dock that is hidden or on its way out takes no clicks, nor does the room for its shadow.
+    const QRect hit
+        = m_container && m_revealed ? m_container->hitFrame().translated(m_container->pos()) : QRect();
     const std::optional<QRegion> input = QRegion(hit.intersected(rect()));
     if (input != m_inputShape) {
         m_inputShape = input;
@@ -198,7 +221,7 @@ void DockPanel::updateWindow()
         // what lies below.
         QPainterPath visible;
         if (m_container) {
-            const QRect content = m_container->contentFrame();
+            const QRect content = m_container->contentFrame().translated(m_container->pos());
             if (m_outline.isEmpty()) {
                 visible.addRect(content);
             } else {
@@ -210,12 +233,93 @@ void DockPanel::updateWindow()
             m_system.setVisibleShape(windowHandle(), visible);
         }
     }
+    if (m_translucent) {
+        // The shadow follows the content: where it was and where it is now are drawn again.
+        const QRect content
+            = m_container ? m_container->contentFrame().translated(m_container->pos()) : QRect();
+        const QRect area = content.isEmpty()
+            ? QRect()
+            : content.marginsAdded(QMargins(shadowRoom(), shadowRoom(), shadowRoom(), shadowRoom()));
+        if (area != m_shadowArea) {
+            update(QRegion(m_shadowArea) + area);
+            m_shadowArea = area;
+        }
+    }
     if (!isVisible()) {
         // The window manager forgets a window's desktops and states when it is hidden: marked
         // again before each showing, the dock stays on every workspace.
         m_system.prepare(windowHandle());
         show();
     }
+}
+
+const QImage &DockPanel::shadow()
+{
+    const QSize size = m_container ? m_container->contentFrame().size() : QSize();
+    const double density = devicePixelRatioF();
+    if (size == m_shadowSize && m_outline == m_shadowOutline && density == m_shadowDensity) {
+        return m_shadow;
+    }
+    m_shadowSize = size;
+    m_shadowOutline = m_outline;
+    m_shadowDensity = density;
+    m_shadow = QImage();
+    if (size.isEmpty()) {
+        return m_shadow;
+    }
+    const int room = shadowRoom();
+    QImage shape((size + QSize(2 * room, 2 * room)) * density, QImage::Format_ARGB32_Premultiplied);
+    if (shape.isNull()) {
+        return m_shadow;
+    }
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(density, density);
+        painter.translate(room, room);
+        QPainterPath outline = m_outline;
+        if (outline.isEmpty()) {
+            outline.addRect(QRectF(QPointF(), QSizeF(size)));
+        }
+        painter.fillPath(outline, QColor::fromRgbF(0, 0, 0, DockMetrics::windowShadowOpacity));
+    }
+    m_shadow = DockBackgroundService::blurred(shape, DockMetrics::windowShadowDeviation * density);
+    m_shadow.setDevicePixelRatio(density);
+    return m_shadow;
+}
+
+void DockPanel::paintEvent(QPaintEvent *event)
+{
+    if (!m_translucent || !m_container) {
+        return;
+    }
+    // A dock on its way out takes its shadow with it.
+    const double presence = std::clamp(m_container->progress(), 0.0, 1.0);
+    const QImage &picture = shadow();
+    if (!(presence > 0) || picture.isNull()) {
+        return;
+    }
+    const QPoint content = m_container->pos() + m_container->contentFrame().topLeft();
+    QPainterPath dock = m_outline;
+    if (dock.isEmpty()) {
+        dock.addRect(QRectF(QPointF(), QSizeF(m_container->contentFrame().size())));
+    }
+    dock.translate(content);
+    // A tile drawn again within the dock has no shadow around it to draw.
+    if (dock.contains(QRectF(event->rect()))) {
+        return;
+    }
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    // Nothing under the dock itself: a see-through surface shows the desktop, not its shadow.
+    painter.setClipPath(outside.subtracted(dock), Qt::IntersectClip);
+    painter.setOpacity(presence);
+    const int room = shadowRoom();
+    painter.drawImage(QPointF(content.x() - room, content.y() - room + DockMetrics::windowShadowDrop),
+                      picture);
 }
 
 void DockPanel::mousePressEvent(QMouseEvent *event)

@@ -11,8 +11,9 @@
 class DockContentContainer;
 
 // One display's dock window: frameless, never focused, on every desktop above normal windows.
-// With a compositor it is translucent and a hidden dock merely lets clicks through; without one
-// only the content's current place is drawn, and a hidden dock is withdrawn once its slide ends.
+// With a compositor it is translucent, casts a soft shadow that it draws itself in room around
+// the dock that takes no clicks, and a hidden dock merely lets clicks through; without one only
+// the content's current place is drawn, and a hidden dock is withdrawn once its slide ends.
 class DockPanel : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,11 @@ public:
 
     // Qt's global coordinates.
     void place(const QRect &frame);
+    // Where the dock's frame is now, in Qt's global coordinates: the window less the room for
+    // its shadow.
+    QRect frame() const;
+    // How far the window reaches beyond the dock's frame on every side.
+    int shadowRoom() const;
     // A movable dock follows drags on its background and reports them through dragged().
     void setMovable(bool movable) { m_movable = movable; }
     void setReservation(const std::optional<DockReservation> &reservation);
@@ -73,6 +79,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -80,6 +87,8 @@ protected:
 private:
     void updateWindow();
     void confirmPlace();
+    // The content's shape blurred, as it lies in the window with the content at its top left.
+    const QImage &shadow();
 
     DockWindowSystem &m_system;
     const bool m_translucent;
@@ -93,6 +102,13 @@ private:
     bool m_shown = false;
     bool m_movable = false;
     std::optional<QImage::Format> m_imageFormat;
+    QImage m_shadow;
+    // What the kept shadow was made for: the outline, the content's size and the pixel density.
+    QPainterPath m_shadowOutline;
+    QSize m_shadowSize;
+    double m_shadowDensity = 0;
+    // Where the shadow was last drawn, in the window's coordinates.
+    QRect m_shadowArea;
     // Where the dock last put its window, in Qt's global coordinates.
     std::optional<QRect> m_frame;
     std::optional<QPoint> m_dragStart;

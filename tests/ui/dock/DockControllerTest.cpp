@@ -1,6 +1,7 @@
 #include "ui/dock/DockController.h"
 
 #include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DockMetrics.h"
 #include "services/handover/DockPreferences.h"
 #include "services/windows/WindowReservationJournal.h"
 #include "services/windows/WindowService.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QImage>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -284,7 +287,7 @@ private Q_SLOTS:
             { display });
         docks.start();
         DockPanel &panel = docks.panel();
-        QCOMPARE(panel.geometry(), window);
+        QCOMPARE(panel.frame(), window);
         QCOMPARE(panel.container()->restingFrame(), resting);
         QVERIFY(docks.desktop.windows.prepared.contains(panel.windowHandle()));
         const std::optional<DockReservation> reservation
@@ -413,6 +416,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!view);
         QTRY_VERIFY(!old);
         QVERIFY(docks.panel().container());
+    }
+
+    // With a compositor the window reaches past the dock on every side for the shadow the dock
+    // casts, which darkens what lies below it and takes no clicks; without one the window is the
+    // dock's own frame.
+    void aTranslucentDockCastsItsShadowAroundIt()
+    {
+        ControlledDocks docks;
+        docks.start();
+        QPointer<DockPanel> panel = &docks.panel();
+        QVERIFY(panel->isTranslucent());
+        const int room = DockMetrics::windowShadowRoom;
+        QCOMPARE(panel->geometry(), panel->frame().marginsAdded(QMargins(room, room, room, room)));
+        const QRect content = panel->container()->contentFrame().translated(panel->container()->pos());
+        QCOMPARE(content, panel->container()->restingFrame().translated(room, room));
+        QCOMPARE(docks.desktop.windows.inputShapes.value(panel->windowHandle()),
+                 std::optional(QRegion(content)));
+
+        QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        panel->render(&image);
+        const auto alpha = [&image](int x, int y) { return qAlpha(image.pixel(2 * x, 2 * y)); };
+        const int middle = content.center().x();
+        // Just below the dock the shadow, fading further down; beside the dock at its top, and
+        // at the window's corners, nothing.
+        QVERIFY2(alpha(middle, content.bottom() + 2) > 30,
+                 qPrintable(QString::number(alpha(middle, content.bottom() + 2))));
+        QVERIFY(alpha(middle, content.bottom() + 12) < alpha(middle, content.bottom() + 2));
+        QCOMPARE(alpha(0, 0), 0);
+        QCOMPARE(alpha(panel->width() - 1, panel->height() - 1), 0);
+
+        docks.desktop.windows.setCompositing(false);
+        docks.pass();
+        QTRY_VERIFY(!panel);
+        QCOMPARE(docks.panel().geometry(), docks.panel().frame());
+        QCOMPARE(docks.panel().container()->geometry(), docks.panel().rect());
     }
 
     void aCompositorComingOrGoingGivesNewWindows()
@@ -631,7 +671,7 @@ private Q_SLOTS:
         docks.controller->setMayShow(true);
         docks.pass();
         QVERIFY(!docks.controller->handOver().isSettled());
-        QCOMPARE(docks.panel().geometry().x(), 8);
+        QCOMPARE(docks.panel().frame().x(), 8);
         QVERIFY(docks.panel().isFront());
         const qint64 before = count(Probe::layoutPanels);
 
@@ -640,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(count(Probe::layoutPanels), before);
         docks.pass();
         QCOMPARE(count(Probe::layoutPanels), before + 1);
-        QCOMPARE(docks.panel().geometry().x(), 800 - 110 - 8);
+        QCOMPARE(docks.panel().frame().x(), 800 - 110 - 8);
         QVERIFY(docks.panel().isFront());
     }
 
@@ -731,12 +771,12 @@ private Q_SLOTS:
         ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::floating; });
         docks.start();
         DockPanel &panel = docks.panel();
-        panel.move(100, 200);
+        panel.move(panel.pos() + QPoint(100, 200) - panel.frame().topLeft());
         Q_EMIT panel.dragged();
-        // y up from the bottom of the 600-high display: the window's lower edge.
+        // y up from the bottom of the 600-high display: the dock's lower edge.
         QCOMPARE(docks.store().config().floatingPositions.value(u"A"_s), (QList<double> { 100, 316 }));
         docks.pass();
-        QCOMPARE(panel.geometry().topLeft(), QPoint(100, 200));
+        QCOMPARE(panel.frame().topLeft(), QPoint(100, 200));
 
         docks.change([](DockConfiguration &c) {
             c.layout = DockLayout::fixed;
@@ -756,7 +796,7 @@ private Q_SLOTS:
         DockPanel &panel = docks.panel();
         QWidget *const view = panel.container()->content();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QPoint start = panel.geometry().topLeft();
+        const QPoint start = panel.frame().topLeft();
 
         // Along the screen: the view travels with the window it moves.
         const auto drag = [&](const QPoint &from) {
@@ -768,12 +808,12 @@ private Q_SLOTS:
         };
         // Beside the add button, which stands in the middle of the empty dock.
         drag(QPoint(12, 42));
-        QCOMPARE(panel.geometry().topLeft(), start + QPoint(60, -30));
+        QCOMPARE(panel.frame().topLeft(), start + QPoint(60, -30));
         QCOMPARE(docks.store().config().floatingPositions.value(u"A"_s),
                  (QList<double> { double(start.x() + 60), double(600 - (start.y() - 30) - 84) }));
 
         drag(QPoint(55, 42));
-        QCOMPARE(panel.geometry().topLeft(), start + QPoint(60, -30));
+        QCOMPARE(panel.frame().topLeft(), start + QPoint(60, -30));
     }
 
     void withoutACompositorAHiddenDockIsWithdrawn()

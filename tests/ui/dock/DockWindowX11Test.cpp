@@ -456,12 +456,24 @@ private Q_SLOTS:
         QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QPointer<DockPanel> translucent = docks.panel();
         QVERIFY(!isShaped(*translucent));
-        // The compositor draws the desktop in a colour of its own.
+        // The compositor draws the desktop in a colour of its own. The corners show it, at most
+        // a shade darker where the dock's shadow begins.
         const auto composited = [] { return pixel(QPoint(800, 600)); };
+        const auto nearly = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+                && std::abs(a.blue() - b.blue()) <= 6;
+        };
         for (const QPoint &corner : corners) {
-            QTRY_COMPARE(pixel(emptyDockAtLeft.topLeft() + corner), composited());
+            QTRY_VERIFY2(nearly(pixel(emptyDockAtLeft.topLeft() + corner), composited()),
+                         qPrintable(pixel(emptyDockAtLeft.topLeft() + corner).name()));
         }
         QTRY_VERIFY(pixel(emptyDockAtLeft.topLeft() + middle) != composited());
+        // Below the dock its shadow darkens the desktop; beside the shadow the desktop shows as
+        // it is.
+        const QPoint below = emptyDockAtLeft.topLeft() + QPoint(middle.x(), local.height() + 3);
+        QTRY_VERIFY2(composited().lightness() - pixel(below).lightness() >= 10,
+                     qPrintable(pixel(below).name() + u" below the dock"_s));
+        QVERIFY(nearly(pixel(emptyDockAtLeft.topRight() + QPoint(40, 0)), composited()));
 
         // It stops: cut again.
         compositor.terminate();
