@@ -12,6 +12,7 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/MenuBarPanelView.h"
 
 #include <QVBoxLayout>
@@ -140,7 +141,10 @@ QStringList additionalRenders(AppStore &store, const Renderer &render)
         }
         lines.append(panel(store, render, u"provider-"_s + kind, *widget, servicePanelHeight));
         if (Evidence::drawsEditor(kind)) {
-            WidgetEditor editor(store, *widget);
+            // Given a picker, as its window is, so that it shows its choose buttons; nothing is
+            // ever picked.
+            DialogFilePicker files;
+            WidgetEditor editor(store, *widget, &files);
             lines.append(render(editor, u"editor-"_s + kind, editorWidth, editorHeight, ColorScheme::dark));
         }
     }

@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -57,6 +58,8 @@ struct Drawn
     QString iconStyle;
     bool reducedTransparency = false;
     RemoteValue fixture;
+    // The buttons an editor holds, by their text.
+    QStringList buttons;
     // The rows a capture of the view draws in, and the height the view itself asks for.
     int firstDrawnRow = -1;
     int lastDrawnRow = -1;
@@ -105,6 +108,9 @@ Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width,
         drawn.view = u"editor"_s;
         drawn.widget = editor->original().id;
         drawn.kind = editor->original().kind;
+        for (const QPushButton *button : editor->findChildren<QPushButton *>()) {
+            drawn.buttons.append(button->text());
+        }
     } else if (auto *details = view.findChild<ServiceDetailsView *>()) {
         drawn.view = u"fixture"_s;
         drawn.fixture = details->value();
@@ -291,6 +297,11 @@ void EvidenceTest::sequenceOnAFullStore()
             QCOMPARE(picture.widget, lastPanel);
             QCOMPARE(picture.kind, picture.name.section(u'-', 1));
             QCOMPARE(picture.size, QSize(510, 635));
+            // Drawn as its window shows it, the open panel's button included.
+            if (picture.kind == u"codexUsageGauge"_s) {
+                QVERIFY2(picture.buttons.contains(u"Choose Codex Executable\u2026"_s),
+                         qPrintable(picture.buttons.join(u", "_s)));
+            }
         } else if (picture.name.startsWith(u"onboarding-"_s)) {
             QCOMPARE(picture.view, u"onboarding"_s);
             QCOMPARE(picture.size, QSize(580, 560));
