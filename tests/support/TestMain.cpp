@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,34 @@ int runAll(char *program)
     return failed == 0 ? 0 : 1;
 }
 
+// A test never writes into the account's own home: where HOME is still that folder (no wrapper
+// gave the class a home of its own), HOME and the XDG data, config, cache and state folders move
+// into a throwaway folder for this class, which the caller removes when the class ends. Empty when
+// nothing moved.
+std::filesystem::path moveHomeAside()
+{
+    const char *home = std::getenv("HOME");
+    const passwd *account = ::getpwuid(::getuid());
+    if (home != nullptr && account != nullptr && account->pw_dir != nullptr
+        && std::filesystem::path(home) != std::filesystem::path(account->pw_dir)) {
+        return {};
+    }
+    const char *temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp")
+        + "/halvorn-test-home.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    const std::filesystem::path folder(pattern);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / ".local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (folder / ".cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder / ".local/state").c_str(), 1);
+    return folder;
+}
+
 } // namespace
 
 // Runs the class named first on the command line with the rest of it, as its own program would;
@@ -92,8 +122,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     runningCase = found->first.c_str();
+    const std::filesystem::path home = moveHomeAside();
     std::vector<char *> arguments { argv[0] };
     arguments.insert(arguments.end(), argv + 2, argv + argc);
     arguments.push_back(nullptr);
-    return found->second(argc - 1, arguments.data());
+    const int status = found->second(argc - 1, arguments.data());
+    if (!home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    return status;
 }
