@@ -3,6 +3,7 @@
 #include "services/icons/IconTheme.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ ColorScheme Appearance::scheme(const QString &choice, ColorScheme desktop)
 void Appearance::prepareApplication()
 {
     chooseIconTheme();
+    QApplication::setStyle(new ThemeStyle);
     QApplication::setFont(
         Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
     const QIcon themed = IconTheme::icon(u"halvorn"_s);

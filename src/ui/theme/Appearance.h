@@ -23,9 +23,9 @@ public:
 
     // Once the application object exists, on screen and offscreen alike: controls of the
     // platform's own look (push buttons, choice boxes, fields, menus, tool tips) are set in the
-    // face the views draw with, windows carry the program's icon, and where the desktop names
-    // no icon theme (a plain window manager) icons come from an installed one before any is
-    // drawn by hand.
+    // face the views draw with and bordered text fields outlined so they show in either scheme,
+    // windows carry the program's icon, and where the desktop names no icon theme (a plain
+    // window manager) icons come from an installed one before any is drawn by hand.
     static void prepareApplication();
 
 private:

@@ -1,13 +1,19 @@
 #include "services/clipboard/ClipboardStore.h"
 #include "support/Contrast.h"
 #include "support/OpenedPanel.h"
+#include "ui/panels/sections/CalculatorSection.h"
 #include "ui/panels/sections/ClipboardPanel.h"
+#include "ui/panels/sections/TimerSection.h"
+#include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/WeatherSection.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Appearance.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -67,6 +73,28 @@ struct SchemePalette
     ~SchemePalette() { QApplication::setPalette(Theme::palette(ColorScheme::light)); }
 };
 
+// How much a bordered text field's outline stands out, as drawn: the line half way along its top
+// edge against the field's inside and against what lies just outside it, whichever is weaker.
+double outlineContrast(const QImage &picture, const QWidget &window, const QWidget &field)
+{
+    const double ratio = picture.devicePixelRatio();
+    const QPoint edge = field.mapTo(&window, QPoint(field.width() / 2, 0));
+    const auto at = [&](int y) { return picture.pixelColor(int(edge.x() * ratio), int(y * ratio)); };
+    const QColor line = at(edge.y());
+    return std::min(contrastRatio(line, at(edge.y() - 3)), contrastRatio(line, at(edge.y() + 3)));
+}
+
+QLineEdit *borderedField(const OpenedPanel &opened, const QString &kind)
+{
+    if (kind == "calculator"_L1) {
+        return opened.section<CalculatorSection>().inputField();
+    }
+    if (kind == "timer"_L1) {
+        return opened.section<TimerSection>().minutesField();
+    }
+    return opened.section<TodoSection>().entry();
+}
+
 } // namespace
 
 class PanelTextContrastTest : public QObject
@@ -74,6 +102,9 @@ class PanelTextContrastTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Drawn in the program's own style.
+    void initTestCase() { Appearance::prepareApplication(); }
+
     void coloredTextReads_data()
     {
         QTest::addColumn<QString>("control");
@@ -116,6 +147,47 @@ private Q_SLOTS:
         const QImage picture = opened.panel->grab().toImage();
         const double contrast = textContrast(picture, *opened.panel, *measured);
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast, 'f', 2)));
+    }
+
+    void borderedFieldsShow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ColorScheme>("opened");
+        QTest::addColumn<ColorScheme>("shown");
+        for (const QString &kind : { u"calculator"_s, u"timer"_s, u"quickTodo"_s }) {
+            QTest::newRow(qPrintable(kind + u", light"_s)) << kind << ColorScheme::light << ColorScheme::light;
+            QTest::newRow(qPrintable(kind + u", dark"_s)) << kind << ColorScheme::dark << ColorScheme::dark;
+        }
+        QTest::newRow("calculator, light, then dark") << u"calculator"_s << ColorScheme::light << ColorScheme::dark;
+        QTest::newRow("calculator, dark, then light") << u"calculator"_s << ColorScheme::dark << ColorScheme::light;
+    }
+
+    // A text field with a border has an edge that shows (3:1, as a control's edge needs) on the
+    // panel in either scheme, and after the scheme changes under an open panel.
+    void borderedFieldsShow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(ColorScheme, opened);
+        QFETCH(ColorScheme, shown);
+
+        SchemePalette palette(opened);
+        OpenedPanel panel(kind);
+        QLineEdit *field = borderedField(panel, kind);
+        QVERIFY(field->hasFrame());
+        QTRY_VERIFY(field->isVisible());
+        // Without the focus, whose ring is the accent's.
+        field->clearFocus();
+        if (shown != opened) {
+            QApplication::setPalette(Theme::palette(shown));
+            QTRY_VERIFY(Theme::scheme(field->palette()) == shown);
+        }
+        const QImage picture = panel.panel->grab().toImage();
+        const QString folder = qEnvironmentVariable("HALVORN_TEST_RENDERS");
+        if (!folder.isEmpty()) {
+            picture.save(QDir(folder).filePath(u"field-%1-%2.png"_s.arg(kind, toString(shown))));
+        }
+        const double contrast = outlineContrast(picture, *panel.panel, *field);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast, 'f', 2)));
     }
 };
 

@@ -1,0 +1,40 @@
+#include "ui/theme/ThemeStyle.h"
+
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+namespace {
+
+// Black or white over whatever lies behind the field: at least 3:1 against the window and the
+// grouped surfaces of either scheme, as a control's edge needs to be seen.
+const ThemeColor fieldOutline { QColor(0, 0, 0, 120), QColor(255, 255, 255, 102) };
+
+constexpr double fieldCornerRadius = 2;
+
+} // namespace
+
+ThemeStyle::ThemeStyle()
+    : QProxyStyle()
+{
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    if (element != PE_FrameLineEdit || (option->state & State_HasFocus)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Drawn the way it is read, from the palette the field is drawn with, so a change of scheme
+    // reaches it with the palette.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // The one-point line sits on whole pixels at every density.
+    painter->translate(0.5, 0.5);
+    painter->setPen(fieldOutline.resolve(Theme::scheme(option->palette)));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect.adjusted(0, 0, -1, -1)), fieldCornerRadius, fieldCornerRadius);
+    painter->restore();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The platform's own style, with the outline of a bordered text field in the theme's ink at a
+// strength that shows on either scheme: the platform draws it a shade darker than the window,
+// which on a dark surface is no outline at all. A borderless field stays borderless, and a
+// field with the focus keeps the platform's accent ring.
+class ThemeStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    ThemeStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+};
