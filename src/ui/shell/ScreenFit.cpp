@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,6 +27,18 @@ QScreen *screenOf(const QWidget &window)
         return screen;
     }
     return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+// The least size the window's scrolled content can be drawn whole in; `whole` when the window
+// holds no scroll area of its own.
+QSize leastContent(const QWidget &window, QSize whole)
+{
+    const auto *scroll = window.findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    const QWidget *content = scroll ? scroll->widget() : nullptr;
+    if (!content) {
+        return whole;
+    }
+    return content->minimumSizeHint().expandedTo(content->minimumSize());
 }
 
 } // namespace
@@ -80,15 +94,17 @@ void ScreenFit::fit(std::optional<QPoint> origin)
     QSize inner = anew ? m_wanted : m_window.size();
     if (anew && m_scrolls) {
         // Content cut short in one direction gets room for its scroll bar in the other, so it
-        // is not cut there as well.
+        // is not cut there as well; the window grows by the bar only where the content cannot
+        // give up that room itself.
         const int bar = m_window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_window);
         const QSize room = visible.size() - extra;
         const QSize wanted = inner;
+        const QSize content = leastContent(m_window, wanted);
         if (wanted.height() > room.height()) {
-            inner.rwidth() += bar;
+            inner.setWidth(std::max(wanted.width(), content.width() + bar));
         }
         if (wanted.width() > room.width()) {
-            inner.rheight() += bar;
+            inner.setHeight(std::max(wanted.height(), content.height() + bar));
         }
     }
     // A fixed window shrinks as far as the area asks: its content scrolls.

@@ -55,17 +55,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("titled");
         // Whether the dock comes only once the window is open, as at the first start.
         QTest::addColumn<bool>("dockLater");
-        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true << false;
-        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true << false;
+        // Whether its content leaves room for a scroll bar inside its own width, so that short
+        // of room in height only it keeps that width.
+        QTest::addColumn<bool>("keepsWidth");
+        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true << false << false;
+        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true << false << false;
         QTest::newRow("onboarding, the dock laid out later")
-            << u"onboarding"_s << QSize(580, 560) << true << true;
-        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false;
-        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false;
-        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false;
+            << u"onboarding"_s << QSize(580, 560) << true << true << false;
+        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false << false;
+        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false << false;
+        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false << true;
         QTest::newRow("widget editor, the dock laid out later")
-            << u"editor"_s << QSize(510, 640) << true << true;
-        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false;
-        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false;
+            << u"editor"_s << QSize(510, 640) << true << true << true;
+        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false << false;
+        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false << false;
     }
 
     void eachWindowStaysOnTheScreen()
@@ -74,6 +77,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(bool, titled);
         QFETCH(bool, dockLater);
+        QFETCH(bool, keepsWidth);
 
         TestStore test;
         AppStore &store = test.create();
@@ -151,6 +155,14 @@ private Q_SLOTS:
             QCOMPARE(shown->size(), size);
             for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
                 QVERIFY(!scroll->verticalScrollBar()->isVisible());
+                QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+            }
+        }
+        if (keepsWidth && size.width() <= room.width() && size.height() > room.height()) {
+            // Short of room in height only: its own width, the scroll bar inside it, and the
+            // content drawn whole across.
+            QCOMPARE(shown->width(), size.width());
+            for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
                 QVERIFY(!scroll->horizontalScrollBar()->isVisible());
             }
         }
