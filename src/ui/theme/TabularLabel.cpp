@@ -1,6 +1,7 @@
 #include "ui/theme/TabularLabel.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -87,8 +88,17 @@ QSize TabularLabel::minimumSizeHint() const
 
 void TabularLabel::paintEvent(QPaintEvent *)
 {
-    const Line line = laidOut(text(), font());
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
     const QRectF area(contentsRect());
+    // A surface that keeps text as text (a printer, a PDF, a recording) is given the words
+    // themselves; only pixels take the digits' even widths.
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        painter.setFont(font());
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, text());
+        return;
+    }
+    const Line line = laidOut(text(), font());
     double x = area.left();
     if (alignment() & Qt::AlignRight) {
         x = area.right() - line.width;
@@ -96,8 +106,6 @@ void TabularLabel::paintEvent(QPaintEvent *)
         x = area.left() + (area.width() - line.width) / 2;
     }
     const double y = area.top() + (area.height() - line.height) / 2;
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
     for (const QGlyphRun &run : line.runs) {
         painter.drawGlyphRun(QPointF(x, y), run);
     }
