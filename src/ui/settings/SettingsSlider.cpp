@@ -3,6 +3,7 @@
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SliderReadout.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/TabularLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,11 @@ SettingsSlider::SettingsSlider(const QString &label, double minimum, double maxi
     , m_suffix(suffix)
     , m_value(minimum)
     , m_slider(new QSlider(Qt::Horizontal, this))
-    , m_readout(textLabel(QString(), Theme::TextSize::caption, Theme::TextWeight::regular,
-                          Theme::TextFace::numeric, this))
+    // The caption's own face, its digits of one width.
+    , m_readout(new TabularLabel(
+          QString(),
+          Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
+          this))
 {
     QLabel *name = textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular,
                              Theme::TextFace::standard, this);

@@ -4,6 +4,7 @@
 #include "platform/AccessorySensors.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TabularLabel.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -112,8 +113,11 @@ void SensorPanel::rebuild()
         name->setTextFormat(Qt::PlainText);
         name->setObjectName(u"name"_s);
         line->addWidget(name, 1);
-        QLabel *level = textLabel(QString::number(battery.percent) + u"%"_s, Theme::TextSize::body,
-                                  Theme::TextWeight::regular, Theme::TextFace::numeric, row);
+        // The row's own face, its digits of one width.
+        QLabel *level = new TabularLabel(
+            QString::number(battery.percent) + u"%"_s,
+            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard),
+            row);
         level->setObjectName(u"level"_s);
         line->addWidget(level);
         auto *symbol = new BatterySymbol(row);

@@ -11,6 +11,7 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QLabel>
@@ -231,6 +232,9 @@ private Q_SLOTS:
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
         QCOMPARE(slider->readout()->text(), u"1.00×"_s);
+        // The caption's own face, its digits of one width.
+        QCOMPARE(slider->readout()->font().families(), Theme::families(Theme::TextFace::standard));
+        QCOMPARE(slider->readout()->font().pixelSize(), 11);
 
         QSlider *bar = slider->slider();
         QStyleOptionSlider option;

@@ -259,6 +259,14 @@ private Q_SLOTS:
         // The level is the row's regular body text, the symbol the size that text gives it.
         QCOMPARE(panel.levelLabels().at(0)->font().pixelSize(), 13);
         QCOMPARE(panel.levelLabels().at(0)->font().weight(), QFont::Normal);
+        // In the standard face, its digits of one width: "1%" and "8%" take the same room.
+        QLabel &level = *panel.levelLabels().at(0);
+        QCOMPARE(level.font().families(), Theme::families(Theme::TextFace::standard));
+        level.setText(u"1%"_s);
+        const int one = level.sizeHint().width();
+        level.setText(u"8%"_s);
+        QCOMPARE(level.sizeHint().width(), one);
+        level.setText(u"5%"_s);
         const auto *symbol = panel.levelLabels().at(0)->parentWidget()->findChild<QWidget *>(u"symbol"_s);
         QVERIFY(symbol);
         QCOMPARE(symbol->sizeHint(), QSize(16, 16));
