@@ -85,8 +85,9 @@ void WindowPictureButton::paintEvent(QPaintEvent *)
     }
 }
 
-WindowTitleLabel::WindowTitleLabel(const QString &title, QWidget *parent)
+WindowTitleLabel::WindowTitleLabel(const QString &title, int lineLimit, QWidget *parent)
     : QLabel(parent)
+    , m_lineLimit(lineLimit)
 {
     setTextFormat(Qt::PlainText);
     setText(DisplayText::clipped(title));
@@ -108,13 +109,13 @@ QStringList WindowTitleLabel::lines(int width) const
     layout.setTextOption(option);
     layout.beginLayout();
     QStringList kept;
-    for (int index = 0; index < lineLimit; ++index) {
+    for (int index = 0; index < m_lineLimit; ++index) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(width);
-        const bool last = index == lineLimit - 1 && line.textStart() + line.textLength() < flat.size();
+        const bool last = index == m_lineLimit - 1 && line.textStart() + line.textLength() < flat.size();
         kept.append(last ? QFontMetricsF(font()).elidedText(flat.mid(line.textStart()), Qt::ElideRight, width)
                          : flat.mid(line.textStart(), line.textLength()).trimmed());
     }
@@ -138,7 +139,7 @@ int WindowTitleLabel::heightForWidth(int width) const
     // A title wider than the line takes a second one, and never more: counted without laying the
     // text out, so that measuring a long list stays cheap.
     const QMargins margins = contentsMargins();
-    const int lineCount = advance() <= width - margins.left() - margins.right() ? 1 : lineLimit;
+    const int lineCount = advance() <= width - margins.left() - margins.right() ? 1 : m_lineLimit;
     return int(std::ceil(lineCount * QFontMetricsF(font()).lineSpacing())) + margins.top() + margins.bottom();
 }
 
@@ -214,11 +215,13 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     identity->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = new WindowTitleLabel(window.title, this);
+    m_title = new WindowTitleLabel(window.title, WindowTitleLabel::titleLines, this);
     names->addWidget(m_title);
-    QLabel *app = captionLabel(window.app.name.isEmpty() ? u"App"_s : window.app.name, this);
-    app->setWordWrap(false);
-    names->addWidget(app);
+    // An app with no desktop entry is named after its window, so the name can be as long as a title.
+    m_app = new WindowTitleLabel(window.app.name.isEmpty() ? u"App"_s : window.app.name, 1, this);
+    m_app->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_app->setForegroundRole(QPalette::PlaceholderText);
+    names->addWidget(m_app);
     identity->addLayout(names, 1);
     layout->addLayout(identity);
 

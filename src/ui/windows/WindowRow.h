@@ -35,17 +35,17 @@ private:
     QImage m_picture;
 };
 
-// A window's title on at most two lines of the width it has; what does not fit ends the second
-// line with an ellipsis. The lines are laid out once per width: a long list measures every row
+// A window's title on at most two lines of the width it has, or its app's name on one; what does
+// not fit ends the last line with an ellipsis. The lines are laid out once per width: a long list measures every row
 // again on each layout pass, and a wrapped label would lay its text out each time.
 class WindowTitleLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    static constexpr int lineLimit = 2;
+    static constexpr int titleLines = 2;
 
-    explicit WindowTitleLabel(const QString &title, QWidget *parent = nullptr);
+    WindowTitleLabel(const QString &title, int lineLimit, QWidget *parent = nullptr);
 
     // The lines drawn at the width.
     QStringList lines(int width) const;
@@ -63,6 +63,7 @@ private:
     // The title's width on one line.
     double advance() const;
 
+    int m_lineLimit;
     mutable double m_advance = -1;
     mutable int m_laidOutWidth = -1;
     mutable QStringList m_lines;
@@ -84,6 +85,7 @@ public:
 
     WindowPictureButton *pictureButton() const { return m_picture; }
     WindowTitleLabel *titleLabel() const { return m_title; }
+    WindowTitleLabel *appLabel() const { return m_app; }
     QPushButton *switchButton() const { return m_switch; }
     QPushButton *minimizeButton() const { return m_minimize; }
     QPushButton *closeButton() const { return m_close; }
@@ -105,6 +107,7 @@ private:
     AccessibleWindow m_window;
     WindowPictureButton *m_picture;
     WindowTitleLabel *m_title;
+    WindowTitleLabel *m_app;
     QPushButton *m_switch;
     QPushButton *m_minimize;
     QPushButton *m_close;

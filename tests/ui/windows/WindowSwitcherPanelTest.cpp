@@ -121,6 +121,8 @@ private Q_SLOTS:
     void keepsRowsOfWindowsStillListed();
     void showsATitleOnAtMostTwoLines_data();
     void showsATitleOnAtMostTwoLines();
+    void keepsALongAppNameOnOneLineWithinTheRow_data();
+    void keepsALongAppNameOnOneLineWithinTheRow();
 };
 
 void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
@@ -268,6 +270,45 @@ void WindowSwitcherPanelTest::showsATitleOnAtMostTwoLines()
     if (!elided) {
         QCOMPARE(shown.join(u' ').simplified(), title.simplified());
     }
+}
+
+// An app with no desktop entry is named after its window's title, which can be long: its name
+// stays on one line inside the row, ending with an ellipsis when it does not fit, and is read
+// whole by a screen reader.
+void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+    const QString rightToLeft = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u0645\u0631\u062d\u0628\u0627 "_s;
+    QTest::newRow("short") << u"Editor"_s << false;
+    QTest::newRow("long") << u"Quarterly report draft for the board meeting "_s.repeated(6) << true;
+    QTest::newRow("right to left, long") << rightToLeft.repeated(12) << true;
+    QTest::newRow("one unbroken word") << u"x"_s.repeated(400) << true;
+}
+
+void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    SwitcherDesk desk(false);
+    desk.apps.setApps({ switcherApp(editorPid, name, QString()) });
+    desk.control.list = { { 0x600, editorPid, u"Notes"_s, QRectF(0, 0, 640, 480), false, true, false } };
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QCOMPARE(switcher.rows().size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
+    QCoreApplication::processEvents();
+    WindowRow *row = switcher.rows().constFirst();
+    WindowTitleLabel *label = row->appLabel();
+    QCOMPARE(label->text(), name);
+    const QStringList shown = label->lines(label->contentsRect().width());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.constFirst().endsWith(u'\u2026'), elided);
+    QVERIFY2(std::abs(label->height() - int(std::ceil(QFontMetricsF(label->font()).lineSpacing()))) <= 1,
+             qPrintable(QString::number(label->height())));
+    // The row, its buttons included, fits the list's view.
+    const QWidget *viewport = switcher.findChild<QScrollArea *>()->viewport();
+    QVERIFY2(row->width() <= viewport->width(), qPrintable(u"%1 in %2"_s.arg(row->width()).arg(viewport->width())));
+    QVERIFY(label->geometry().right() < row->width());
 }
 
 void WindowSwitcherPanelTest::takesNoPicturesWhenTheyAreOff()
