@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -58,8 +60,11 @@ private Q_SLOTS:
                            "URL:https://meet.example.com/dentist\r\nEND:VEVENT\r\n"
                            "BEGIN:VEVENT\r\nUID:standup@test\r\nDTSTAMP:%3\r\nDTSTART:%3\r\nDTEND:%4\r\n"
                            "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+                           "BEGIN:VEVENT\r\nUID:lunch@test\r\nDTSTAMP:%1\r\nDTSTART:%5T120000\r\n"
+                           "DTEND:%5T130000\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n"
                            "END:VCALENDAR\r\n")
-                .arg(utc(dentist), utc(dentist.addSecs(3600)), utc(standup), utc(standup.addSecs(900))));
+                .arg(utc(dentist), utc(dentist.addSecs(3600)), utc(standup), utc(standup.addSecs(900)),
+                     lunchDay().toString(QStringLiteral("yyyyMMdd"))));
         writeFile(data + "/evolution/tasks/system/tasks.ics",
                   QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n"
                                  "BEGIN:VTODO\r\nUID:taxes@test\r\nDTSTAMP:%1\r\nSUMMARY:File taxes\r\n"
@@ -122,7 +127,36 @@ private Q_SLOTS:
         CalendarReminder gone = left.first();
         gone.identifier = gone.identifier.section('\n', 0, 0) + "\nremoved-meanwhile";
         gone.completed = true;
-        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(gone))), "The reminder is no longer in its list.");
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(gone))),
+                 "The reminder is no longer in its list.");
+    }
+
+    // An event in floating time (no zone of its own) is at the local clock's time, also after
+    // the computer's time zone changed while the program runs.
+    void aFloatingEventFollowsTheTimeZone()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([zone] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        for (const char *local : { "Asia/Tokyo", "America/Los_Angeles" }) {
+            qputenv("TZ", local);
+            tzset();
+            const QDateTime from(lunchDay().addDays(-3), QTime(0, 0));
+            const QDateTime noon(lunchDay(), QTime(12, 0));
+            // Each call starts a read; the answer is the last read's.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    const QList<CalendarEvent> events = backend.events(from, from.addDays(6));
+                    return events.size() == 1 && events.first().startDate == noon;
+                }(),
+                local, 60000);
+        }
     }
 
     // A calendar service that stops answering never holds up the caller: events are answered
@@ -245,6 +279,9 @@ private Q_SLOTS:
 
 private:
     // The incomplete reminder of that title.
+    // Well after the other events, so that they are read without it.
+    QDate lunchDay() const { return m_start.date().addDays(40); }
+
     static CalendarReminder reminder(CalendarBackend &backend, const QString &title)
     {
         for (const CalendarReminder &listed : QCoro::waitFor(backend.incompleteReminders())) {
