@@ -5,12 +5,16 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileSearch.h"
+#include "ui/panels/sections/WebBrowser.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -94,6 +98,25 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(links.opened.constFirst()).queryItemValue(u"q"_s, QUrl::FullyDecoded),
                  u"a b&c=d"_s);
         QCOMPARE(section.field()->text(), u"a b&c=d"_s);
+    }
+
+    // With no browser the desktop can hand the search to, the panel says so.
+    void aSearchTheDesktopCannotOpenIsTold()
+    {
+        QTemporaryDir nothing;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", QFile::encodeName(nothing.path()));
+        qunsetenv("BROWSER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+        });
+        OpenedSearch opened(u"webSearch"_s);
+        SearchSection &section = opened.section();
+        section.field()->setText(u"weather"_s);
+        QTest::keyClick(section.field(), Qt::Key_Return);
+        QCOMPARE(opened.t.store->error(), std::optional(WebBrowser::unopenedSentence()));
     }
 
     void fileVariantSearchesHome()

@@ -6,18 +6,22 @@
 #include "ui/panels/sections/ColorSection.h"
 #include "ui/panels/sections/ConverterSection.h"
 #include "ui/panels/sections/EmojiSection.h"
+#include "ui/panels/sections/WebBrowser.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void emojiCopiesAndRemembers();
     void bookmarksValidateAndDeduplicate();
     void bookmarksOpenOnlyWebAddresses();
+    void aBookmarkTheDesktopCannotOpenIsTold();
     void bookmarkRowsAreItemsOfTheColumn();
     void converterConvertsUnits();
 };
@@ -344,6 +349,29 @@ void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
         }
     }
     QCOMPARE(recorder.opened, QList<QUrl> { QUrl(u"https://example.org/a"_s) });
+    // Refusing what is not a web address is no failure of the desktop's.
+    QCOMPARE(bookmarks.store->error(), std::nullopt);
+}
+
+// With no browser the desktop can hand the page to, the panel says so.
+void ToolSectionsTest::aBookmarkTheDesktopCannotOpenIsTold()
+{
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+    });
+    OpenedTools<BookmarksSection> bookmarks(u"bookmarks"_s, { { u"urls"_s, u"https://example.org/a"_s } });
+    for (QPushButton *button : bookmarks.section().findChildren<QPushButton *>()) {
+        if (button->toolTip() == u"https://example.org/a"_s) {
+            button->click();
+        }
+    }
+    QCOMPARE(bookmarks.store->error(), std::optional(WebBrowser::unopenedSentence()));
 }
 
 void ToolSectionsTest::converterConvertsUnits()

@@ -7,6 +7,7 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QDesktopServices>
@@ -116,7 +117,12 @@ void BookmarksSection::evaluate()
         remove->setAccessibleName(u"Remove bookmark"_s);
         remove->setToolTip(u"Remove bookmark"_s);
         line->addWidget(remove);
-        connect(link, &QPushButton::clicked, this, [address] { open(address); });
+        connect(link, &QPushButton::clicked, this, [this, address] {
+            // Only a web address is handed on at all; one the desktop had no browser for is told.
+            if (const std::optional<QUrl> url = BookmarkList::webAddress(address)) {
+                WebBrowser::open(m_panel.store(), *url);
+            }
+        });
         connect(remove, &QAbstractButton::clicked, this, [this, address] { this->remove(address); });
         m_rows->addWidget(row);
     }

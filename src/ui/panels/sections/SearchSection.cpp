@@ -7,8 +7,8 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileSearch.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -145,7 +145,7 @@ void SearchSection::searchWeb()
     if (text.isEmpty() || !address.isValid()) {
         return;
     }
-    QDesktopServices::openUrl(address);
+    WebBrowser::open(m_panel.store(), address);
 }
 
 void SearchSection::showSearch()
