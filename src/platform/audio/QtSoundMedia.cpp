@@ -17,6 +17,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSounds)
@@ -51,6 +52,25 @@ void waitForEndingThreads()
     endingThreads().clear();
 }
 
+// Lets a thread that was told to end (or that ends by itself) finish on its own: it is deleted
+// once it has, and at quit it is waited for a bounded time. Its finished() must already be
+// connected to its deleteLater(). Main thread only.
+void letEnd(QThread *thread)
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        endingThreads().append(thread);
+        waitForEndingThreads();
+        return;
+    }
+    static const bool registered = [] {
+        qAddPostRoutine(waitForEndingThreads);
+        return true;
+    }();
+    Q_UNUSED(registered)
+    endingThreads().removeIf([](const QPointer<QThread> &ended) { return ended.isNull(); });
+    endingThreads().append(thread);
+}
+
 // Runs one worker on a thread of its own: it is moved there at once and deleted there.
 class WorkerThread
 {
@@ -68,18 +88,7 @@ public:
         QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
         m_worker->deleteLater();
         m_thread->quit();
-        if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
-            endingThreads().append(m_thread);
-            waitForEndingThreads();
-            return;
-        }
-        static const bool registered = [] {
-            qAddPostRoutine(waitForEndingThreads);
-            return true;
-        }();
-        Q_UNUSED(registered)
-        endingThreads().removeIf([](const QPointer<QThread> &thread) { return thread.isNull(); });
-        endingThreads().append(m_thread);
+        letEnd(m_thread);
     }
     WorkerThread(const WorkerThread &) = delete;
     WorkerThread &operator=(const WorkerThread &) = delete;
@@ -93,61 +102,92 @@ private:
 
 namespace {
 
+// What libpulse's thread of a level tap works with. It outlives the tap: the input it feeds ends
+// on a thread of its own, after the tap has gone.
+struct TapRelay
+{
+    // Set before the input starts, and read on the tap's thread only.
+    QPointer<InputLevelTap> tap;
+    // Read and written on libpulse's thread only.
+    int channels = 1;
+    std::vector<float> block;
+
+    // Runs `deliver` on the main thread, on the tap if it is still there. Any thread.
+    template<typename Deliver>
+    void post(Deliver deliver) const
+    {
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application, [tap = tap, deliver] {
+                    if (tap) {
+                        deliver(*tap);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+};
+
 // Measures the default input every 4096 frames of its first channel, on a connection of its own
 // that comes back by itself when the sound server does.
 class PulseLevelTap : public InputLevelTap
 {
 public:
     PulseLevelTap()
+        : m_relay(std::make_shared<TapRelay>())
     {
-        // Each handler runs on libpulse's thread and hands on to this tap's; none runs once the
-        // input is destroyed, which this tap does first.
+        m_relay->tap = this;
+        // Each handler runs on libpulse's thread and hands on to the main thread.
         PulseInput::Handlers handlers;
-        handlers.started = [this](int channels, int) {
-            m_channels = channels;
-            m_block.clear();
-            QMetaObject::invokeMethod(this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
+        handlers.started = [relay = m_relay](int channels, int) {
+            relay->channels = channels;
+            relay->block.clear();
+            relay->post([](InputLevelTap &tap) { Q_EMIT tap.started(); });
         };
-        handlers.frames = [this](const float *frames, qsizetype count) { measure(frames, count); };
-        handlers.away = [this] {
-            QMetaObject::invokeMethod(this, [this] { Q_EMIT interrupted(SoundMedia::microphoneAwaySentence); },
-                                      Qt::QueuedConnection);
+        handlers.frames = [relay = m_relay](const float *frames, qsizetype count) { measure(*relay, frames, count); };
+        handlers.away = [relay = m_relay] {
+            relay->post([](InputLevelTap &tap) { Q_EMIT tap.interrupted(SoundMedia::microphoneAwaySentence); });
         };
-        handlers.noInput = [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT noInput(); }, Qt::QueuedConnection); };
-        handlers.unreachable = [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT failed(SoundMedia::microphoneUnopenedSentence); }, Qt::QueuedConnection);
+        handlers.noInput = [relay = m_relay] { relay->post([](InputLevelTap &tap) { Q_EMIT tap.noInput(); }); };
+        handlers.unreachable = [relay = m_relay] {
+            relay->post([](InputLevelTap &tap) { Q_EMIT tap.failed(SoundMedia::microphoneUnopenedSentence); });
         };
-        m_input = std::make_unique<PulseInput>(std::move(handlers), std::nullopt, tapFrames);
+        m_input = std::make_shared<PulseInput>(std::move(handlers), std::nullopt, tapFrames);
         if (!m_input->start()) {
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT failed(SoundMedia::microphoneUnopenedSentence); }, Qt::QueuedConnection);
+            m_relay->post([](InputLevelTap &tap) { Q_EMIT tap.failed(SoundMedia::microphoneUnopenedSentence); });
         }
     }
-    ~PulseLevelTap() override { m_input.reset(); }
+    // Ending the input waits for libpulse's thread, which holds it while it connects (reading
+    // its settings from the disk) and while it hands on frames: that wait is a thread's of its
+    // own, never the caller's.
+    ~PulseLevelTap() override
+    {
+        QThread *ending = QThread::create([input = std::move(m_input)]() mutable { input.reset(); });
+        QObject::connect(ending, &QThread::finished, ending, &QObject::deleteLater);
+        ending->start();
+        letEnd(ending);
+    }
 
 private:
-    void measure(const float *frames, qsizetype count)
+    static void measure(TapRelay &relay, const float *frames, qsizetype count)
     {
-        const qsizetype channels = std::max(m_channels, 1);
+        const qsizetype channels = std::max(relay.channels, 1);
         const qsizetype blockSamples = tapFrames * channels;
         qsizetype at = 0;
         while (at < count) {
-            const qsizetype taken = std::min(count - at, (blockSamples - qsizetype(m_block.size())) / channels);
-            m_block.insert(m_block.end(), frames + at * channels, frames + (at + taken) * channels);
+            const qsizetype taken = std::min(count - at, (blockSamples - qsizetype(relay.block.size())) / channels);
+            relay.block.insert(relay.block.end(), frames + at * channels, frames + (at + taken) * channels);
             at += taken;
-            if (qsizetype(m_block.size()) == blockSamples) {
-                const float value = inputLevel(m_block.data(), tapFrames, int(channels));
-                m_block.clear();
-                QMetaObject::invokeMethod(this, [this, value] { Q_EMIT level(value); }, Qt::QueuedConnection);
+            if (qsizetype(relay.block.size()) == blockSamples) {
+                const float value = inputLevel(relay.block.data(), tapFrames, int(channels));
+                relay.block.clear();
+                relay.post([value](InputLevelTap &tap) { Q_EMIT tap.level(value); });
             }
         }
     }
 
-    // Read and written on libpulse's thread only.
-    int m_channels = 1;
-    std::vector<float> m_block;
-    std::unique_ptr<PulseInput> m_input;
+    std::shared_ptr<TapRelay> m_relay;
+    std::shared_ptr<PulseInput> m_input;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "services/audio/MicrophoneLevel.h"
 #include "services/diagnostics/MainThreadMonitor.h"
 
+#include "support/HeldOpens.h"
 #include "support/PrivatePulseServer.h"
 
 #include <QDataStream>
@@ -16,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
@@ -319,6 +322,36 @@ private Q_SLOTS:
         QVERIFY(m_pulse.start());
         QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
         QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+    }
+
+    // A meter stopped while libpulse's thread still makes its connection, reading its settings
+    // from a disk that is slow to answer, stops at once: the main thread never waits for that
+    // thread. The meter starts again afterwards.
+    void meterStopsWhileItConnects()
+    {
+        HeldOpens settings(QFile::decodeName(qgetenv("PULSE_CLIENTCONFIG")), "threaded-ml");
+        if (!settings.isReady()) {
+            QSKIP("needs fanotify's permission events (CAP_SYS_ADMIN) to hold a reading of the settings");
+        }
+        MicrophoneLevel meter(m_access);
+        meter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(settings.isHolding(), 20000);
+        // Let go of after 10 s at the latest, so that a stop that waits fails rather than hangs.
+        std::atomic<bool> stopped = false;
+        std::thread watchdog([&] {
+            for (int tenth = 0; tenth < 100 && !stopped; ++tenth) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            settings.release();
+        });
+        meter.stop();
+        const bool heldThroughTheStop = settings.isHolding();
+        stopped = true;
+        watchdog.join();
+        QVERIFY2(heldThroughTheStop, "The meter's stop waited for libpulse's thread.");
+        meter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 20000);
+        meter.stop();
     }
 
     void filePlaysUntilStopped()
