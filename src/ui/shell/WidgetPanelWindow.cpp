@@ -12,10 +12,14 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,7 +121,38 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduce
         move(int(std::lround(frame.x())), int(std::lround(frame.y())));
     }
     WindowFront::bring(this);
+    // Typing right after the click goes into the panel's first field, as in the desktop's own
+    // panels; with no field it goes nowhere, so that a Space never presses a button (the header's
+    // settings button would open the editor and the next keys would rename the widget).
+    if (QWidget *field = firstField()) {
+        field->setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        m_host->setFocus(Qt::ActiveWindowFocusReason);
+    }
     m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
+}
+
+QWidget *WidgetPanelWindow::firstField() const
+{
+    for (QWidget *each = m_panel->nextInFocusChain(); each && each != m_panel; each = each->nextInFocusChain()) {
+        if (!m_panel->isAncestorOf(each) || !each->isVisibleTo(m_panel) || !each->isEnabled()
+            || !(each->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (const auto *line = qobject_cast<QLineEdit *>(each); line && !line->isReadOnly()) {
+            return each;
+        }
+        if (const auto *text = qobject_cast<QPlainTextEdit *>(each); text && !text->isReadOnly()) {
+            return each;
+        }
+        if (const auto *text = qobject_cast<QTextEdit *>(each); text && !text->isReadOnly()) {
+            return each;
+        }
+        if (qobject_cast<QAbstractSpinBox *>(each)) {
+            return each;
+        }
+    }
+    return nullptr;
 }
 
 void WidgetPanelWindow::scheduleFit()

@@ -46,6 +46,9 @@ protected:
 
 private:
     void scheduleFit();
+    // The first control of the panel, in keyboard order, that takes typed text; none when there is
+    // none.
+    QWidget *firstField() const;
 
     QWidget *m_host;
     WidgetPanel *m_panel;

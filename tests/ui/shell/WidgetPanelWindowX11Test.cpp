@@ -13,10 +13,13 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -286,6 +289,45 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isActiveWindow());
         xdotool({ u"key"_s, u"Escape"_s });
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    }
+
+    // Typing right after the click goes into the panel's first field; where there is none, a
+    // Space presses no button (the settings button would open the editor, and the keys after it
+    // would rename the widget there).
+    void typingRightAfterOpeningGoesToItsField_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("to-dos") << u"quickTodo"_s << u"What needs doing?"_s;
+        QTest::newRow("weather") << u"weatherCurrent"_s << u"City, e.g. Chicago"_s;
+        QTest::newRow("clock, no field") << u"digitalClock"_s << QString();
+    }
+
+    void typingRightAfterOpeningGoesToItsField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, kind);
+        WidgetPanelWindow window(store, widget);
+        QSignalSpy edits(&window.panel(), &WidgetPanel::editRequested);
+        window.present(QApplication::primaryScreen()->geometry().center(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
+
+        xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Buy milk"_s });
+        QTest::qWait(300);
+        QCOMPARE(edits.count(), 0);
+        QVERIFY(window.isVisible());
+        if (!field.isEmpty()) {
+            const QList<QLineEdit *> fields = window.findChildren<QLineEdit *>();
+            const auto typed = std::find_if(fields.begin(), fields.end(),
+                                            [&](const QLineEdit *each) { return each->placeholderText() == field; });
+            QVERIFY(typed != fields.end());
+            QTRY_COMPARE((*typed)->text(), u"Buy milk"_s);
+        }
     }
 
     // A chooser the panel opens takes the keyboard without closing it, so the choice has
