@@ -7,6 +7,7 @@
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/StorePanelOperations.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/tiles/host/TileClock.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
@@ -149,6 +150,8 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     connect(&m_store, &AppStore::remindersChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::recordingChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::photoChanged, this, &WidgetPanel::evaluate);
+    // The date a section shows moves when the wall clock is set or the time zone changes.
+    connect(&TileClock::of(m_store), &TileClock::reset, this, &WidgetPanel::evaluate);
     evaluate();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/panels/sections/HintSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 #include "ui/tiles/studio/StudioPanel.h"
 
@@ -15,6 +16,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void countsEvaluationsOnlyWhileCounting();
     void tilesShowTheFrozenDate_data();
     void tilesShowTheFrozenDate();
+    void datesFollowTheClockBeingSet_data();
+    void datesFollowTheClockBeingSet();
 };
 
 void WidgetPanelTest::everyFamilyReachesItsRow()
@@ -117,7 +121,8 @@ void WidgetPanelTest::iconButtonsSayWhatTheyDo()
             if (!button->isVisible() || picture || !button->text().isEmpty()) {
                 continue;
             }
-            const QString where = definition.id + u": "_s + button->accessibleName() + u'/' + button->metaObject()->className();
+            const QString where = definition.id + u": "_s + button->accessibleName() + u'/'
+                + button->metaObject()->className();
             QVERIFY2(!button->toolTip().isEmpty(), qPrintable(where));
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(where));
         }
@@ -365,6 +370,41 @@ void WidgetPanelTest::tilesShowTheFrozenDate()
     for (const WidgetTileContent *tile : tiles) {
         QCOMPARE(tile->date(), frozen);
     }
+}
+
+void WidgetPanelTest::datesFollowTheClockBeingSet_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("clock") << "digitalClock";
+    QTest::newRow("world clock") << "worldClockList";
+    QTest::newRow("day progress") << "calendarDayProgress";
+}
+
+// An open panel's date line follows the wall clock being set (or the time zone changing, which
+// the tiles hear of the same way), not only the next change of the store.
+void WidgetPanelTest::datesFollowTheClockBeingSet()
+{
+    QFETCH(QString, kind);
+    TestStore test;
+    AppStore &store = test.create();
+    store.add(kind);
+    const DockWidget widget = store.widgets().constLast();
+    WidgetPanel panel(widget.id, store, widget);
+    QLabel *date = nullptr;
+    const QString today
+        = SectionKit::displayLocale().toString(test.clock.now().toLocalTime().date(), QLocale::LongFormat);
+    for (QLabel *label : panel.findChildren<QLabel *>()) {
+        if (label->text().contains(today)) {
+            date = label;
+        }
+    }
+    QVERIFY(date);
+
+    test.clock.stepWallClock(std::chrono::hours(24 * 40));
+    QCoreApplication::processEvents();
+    QVERIFY2(date->text().contains(SectionKit::displayLocale().toString(test.clock.now().toLocalTime().date(),
+                                                                        QLocale::LongFormat)),
+             qPrintable(date->text()));
 }
 
 QTEST_MAIN(WidgetPanelTest)
