@@ -13,12 +13,12 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 #include "ui/system/ScreenName.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -198,7 +198,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
         m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
     });
     connect(site, &LinkButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(u"https://unsplash.com"_s)); });
+            [this] { WebBrowser::open(m_panel.store(), QUrl(u"https://unsplash.com"_s)); });
     connect(&m_panel, &WidgetPanel::changed, this, &WallpaperPanel::evaluate);
     connect(&store.wallpaper(), &WallpaperService::changed, this, &WallpaperPanel::evaluate);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &WallpaperPanel::evaluate);

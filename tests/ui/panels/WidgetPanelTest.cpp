@@ -8,16 +8,20 @@
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/NotesSection.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 #include "ui/tiles/studio/StudioPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void tilesShowTheFrozenDate();
     void datesFollowTheClockBeingSet_data();
     void datesFollowTheClockBeingSet();
+    void linksTheDesktopCannotOpenAreTold_data();
+    void linksTheDesktopCannotOpenAreTold();
 };
 
 void WidgetPanelTest::everyFamilyReachesItsRow()
@@ -405,6 +411,46 @@ void WidgetPanelTest::datesFollowTheClockBeingSet()
     QVERIFY2(date->text().contains(SectionKit::displayLocale().toString(test.clock.now().toLocalTime().date(),
                                                                         QLocale::LongFormat)),
              qPrintable(date->text()));
+}
+
+void WidgetPanelTest::linksTheDesktopCannotOpenAreTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("weather") << "weatherCurrent"
+                             << "Weather data by Open-Meteo";
+    QTest::newRow("wallpaper") << "wallpaper"
+                               << "Wallpapers from Unsplash";
+}
+
+// With no browser the desktop can hand a page to, a panel's link says so.
+void WidgetPanelTest::linksTheDesktopCannotOpenAreTold()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, link);
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+    });
+    TestStore test;
+    AppStore &store = test.create();
+    store.add(kind);
+    const DockWidget widget = store.widgets().constLast();
+    WidgetPanel panel(widget.id, store, widget);
+    QAbstractButton *button = nullptr;
+    for (QAbstractButton *candidate : panel.findChildren<QAbstractButton *>()) {
+        if (candidate->text() == link) {
+            button = candidate;
+        }
+    }
+    QVERIFY(button);
+    button->click();
+    QCOMPARE(store.error(), std::optional(WebBrowser::unopenedSentence()));
 }
 
 QTEST_MAIN(WidgetPanelTest)

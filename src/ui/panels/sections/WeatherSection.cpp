@@ -5,10 +5,10 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 #include "ui/theme/SymbolCatalog.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -134,7 +134,7 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     connect(m_city, &QLineEdit::textChanged, this, [this] { m_show->setEnabled(!m_city->text().isEmpty()); });
     connect(m_refresh, &QPushButton::clicked, this, &WeatherSection::refresh);
     connect(m_attribution, &QAbstractButton::clicked, this,
-            [] { QDesktopServices::openUrl(serviceAddress()); });
+            [this] { WebBrowser::open(m_panel.store(), serviceAddress()); });
     connect(&m_panel, &WidgetPanel::changed, this, &WeatherSection::evaluate);
     m_show->setEnabled(false);
     evaluate();
