@@ -22,8 +22,9 @@ namespace {
 constexpr double processRowSpacing = 4;
 const TextStyle processNameStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
                                    Theme::TextFace::standard };
+// The row's own face, its digits of one width.
 const TextStyle processFigureStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
-                                     Theme::TextFace::numeric };
+                                     Theme::TextFace::standard, true };
 
 double processLineHeight()
 {

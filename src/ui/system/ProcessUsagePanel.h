@@ -32,6 +32,7 @@ public:
     QAbstractButton *ramButton() const { return m_ram; }
     QLabel *emptyLabel() const { return m_empty; }
     QLabel *footnoteLabel() const { return m_footnote; }
+    QWidget *rowsView() const { return m_rows; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -18,7 +18,9 @@ constexpr double rowSpacing = 4;
 const TextStyle messageStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
                                Theme::TextFace::standard };
 const TextStyle nameStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard };
-const TextStyle figureStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::numeric };
+// The row's own face, its digits of one width.
+const TextStyle figureStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard,
+                              true };
 
 } // namespace
 

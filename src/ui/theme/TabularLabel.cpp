@@ -55,16 +55,21 @@ TabularLabel::Line TabularLabel::laidOut(const QString &text, const QFont &font)
         QList<QPointF> positions = given;
         for (qsizetype index = 0; index < glyphs.size(); ++index) {
             positions[index].rx() += shift;
-            if (!digits.contains(glyphs.at(index))) {
+            const bool digit = digits.contains(glyphs.at(index));
+            const bool beforeDigit = index + 1 < glyphs.size() && digits.contains(glyphs.at(index + 1));
+            if (!digit && !beforeDigit) {
                 continue;
             }
-            // The room the layout gave the digit, kerning and letter spacing included, becomes
-            // the widest digit's advance and the letter spacing.
+            // The room the layout gave the glyph, kerning and letter spacing included, becomes
+            // its advance, the widest digit's for a digit, and the letter spacing: figures of one
+            // width are not kerned, neither against each other nor against what stands beside.
             const double next = index + 1 < glyphs.size()
                 ? given.at(index + 1).x()
                 : given.at(index).x() + advances.at(index).x() + spacing;
-            positions[index].rx() += (widest - advances.at(index).x()) / 2;
-            shift += widest + spacing - (next - given.at(index).x());
+            if (digit) {
+                positions[index].rx() += (widest - advances.at(index).x()) / 2;
+            }
+            shift += (digit ? widest : advances.at(index).x()) + spacing - (next - given.at(index).x());
         }
         run.setPositions(positions);
     }
@@ -86,27 +91,39 @@ QSize TabularLabel::minimumSizeHint() const
     return sizeHint();
 }
 
-void TabularLabel::paintEvent(QPaintEvent *)
+void TabularLabel::draw(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+                        Qt::Alignment alignment)
 {
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    const QRectF area(contentsRect());
-    // A surface that keeps text as text (a printer, a PDF, a recording) is given the words
-    // themselves; only pixels take the digits' even widths.
     if (painter.paintEngine()->type() != QPaintEngine::Raster) {
-        painter.setFont(font());
-        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, text());
+        painter.save();
+        painter.setFont(font);
+        painter.drawText(
+            rect, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine), text);
+        painter.restore();
         return;
     }
-    const Line line = laidOut(text(), font());
-    double x = area.left();
-    if (alignment() & Qt::AlignRight) {
-        x = area.right() - line.width;
-    } else if (alignment() & Qt::AlignHCenter) {
-        x = area.left() + (area.width() - line.width) / 2;
+    const Line line = laidOut(text, font);
+    double x = rect.left();
+    if (alignment & Qt::AlignRight) {
+        x = rect.right() - line.width;
+    } else if (alignment & Qt::AlignHCenter) {
+        x = rect.left() + (rect.width() - line.width) / 2;
     }
-    const double y = area.top() + (area.height() - line.height) / 2;
+    const double y = rect.top() + (rect.height() - line.height) / 2;
     for (const QGlyphRun &run : line.runs) {
         painter.drawGlyphRun(QPointF(x, y), run);
     }
+}
+
+void TabularLabel::setTone(const ThemeColor &color)
+{
+    m_tone = color;
+    update();
+}
+
+void TabularLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_tone ? m_tone->resolve(Theme::scheme(palette())) : palette().color(foregroundRole()));
+    draw(painter, QRectF(contentsRect()), text(), font(), alignment());
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/TextStyle.h"
 
 #include "model/common/DisplayText.h"
+#include "ui/theme/TabularLabel.h"
 #include "ui/theme/WordsSurface.h"
 
 #include <QFontMetricsF>
@@ -45,7 +46,11 @@ double TextStyle::lineHeight() const
 
 double TextStyle::width(const QString &text) const
 {
-    return QFontMetricsF(textStyleFont(*this)).horizontalAdvance(DisplayText::clipped(text));
+    const QString clipped = DisplayText::clipped(text);
+    if (evenDigits) {
+        return TabularLabel::laidOut(clipped, textStyleFont(*this)).width;
+    }
+    return QFontMetricsF(textStyleFont(*this)).horizontalAdvance(clipped);
 }
 
 void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
@@ -66,6 +71,11 @@ void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &t
     painter.save();
     painter.setFont(styleFont);
     painter.setPen(color);
+    if (evenDigits) {
+        TabularLabel::draw(painter, rect, shown, styleFont, alignment);
+        painter.restore();
+        return;
+    }
     painter.drawText(
         rect, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
     painter.restore();

@@ -10,13 +10,14 @@
 class QPainter;
 
 // One text style of the type scale: a size step, a weight and a face, set with the letter
-// spacing of its size. Text is always drawn as plain text, never interpreted as markup, and
+// spacing of its size, its digits optionally each in the room of the widest (as TabularLabel). Text is always drawn as plain text, never interpreted as markup, and
 // only a display length of it is ever laid out (DisplayText).
 struct TextStyle
 {
     Theme::TextSize size = Theme::TextSize::body;
     Theme::TextWeight weight = Theme::TextWeight::regular;
     Theme::TextFace face = Theme::TextFace::standard;
+    bool evenDigits = false;
 
     QFont font() const { return Theme::textFont(size, weight, face); }
     // The height of one line of the style.

@@ -6,8 +6,10 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Theme.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void videoPanelScrollsWhenTall();
     void systemSourceCannotSeek();
     void titleAndArtistAreCentred();
+    void timesAreMutedCaptionsWithDigitsOfOneWidth();
 };
 
 void NowPlayingSectionTest::dragSendsOneSeekAtRelease()
@@ -260,6 +263,64 @@ void NowPlayingSectionTest::titleAndArtistAreCentred()
         QVERIFY2(left < right, qPrintable(line->text()));
         const double offset = (left + right) / 2.0 - area.center().x();
         QVERIFY2(std::abs(offset) <= 2 * ratio, qPrintable(line->text() + u": "_s + QString::number(offset)));
+    }
+}
+
+// The position and the duration are captions in the muted colour, each digit in the room of the
+// widest, so a running time keeps its width.
+void NowPlayingSectionTest::timesAreMutedCaptionsWithDigitsOfOneWidth()
+{
+    Fixture fixture;
+    fixture.connectTo(MediaSource::spotify);
+    NowPlayingSection &section = fixture.section();
+    const QColor muted = ThemeColor::muted().resolve(SectionKit::scheme(section));
+    for (QLabel *time : { section.positionLabel(), section.durationLabel() }) {
+        QCOMPARE(time->font().families(), Theme::families(Theme::TextFace::standard));
+        QCOMPARE(time->font().pixelSize(), 11);
+        QCOMPARE(time->font().weight(), QFont::Normal);
+        // The face's own digits differ in width.
+        const QFontMetricsF metrics(time->font());
+        QVERIFY(metrics.horizontalAdvance(u"11"_s) < metrics.horizontalAdvance(u"88"_s));
+
+        // The label's width, the last column of its ink and its inkiest pixel, at 2x.
+        const auto drawn = [time](const QString &text) {
+            time->setText(text);
+            time->resize(time->sizeHint());
+            QImage image(time->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            time->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            int right = -1;
+            QColor inkiest(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > 0) {
+                        right = std::max(right, x);
+                    }
+                    if (pixel.alpha() > inkiest.alpha()) {
+                        inkiest = pixel;
+                    }
+                }
+            }
+            return std::tuple(time->width(), right, inkiest);
+        };
+        // Each ends in the same digit, so its ink ends where the digits before it leave it.
+        const auto [width, right, ink] = drawn(u"11:18"_s);
+        QVERIFY(right > 0);
+        // A stroke's middle is the colour itself.
+        for (const auto [drawnPart, mutedPart] : { std::pair(ink.red(), muted.red()),
+                                                  std::pair(ink.green(), muted.green()),
+                                                  std::pair(ink.blue(), muted.blue()),
+                                                  std::pair(ink.alpha(), muted.alpha()) }) {
+            QVERIFY2(std::abs(drawnPart - mutedPart) <= 2,
+                     qPrintable(ink.name(QColor::HexArgb) + u" for "_s + muted.name(QColor::HexArgb)));
+        }
+        for (const QString &text : { u"88:88"_s, u"00:08"_s }) {
+            const auto [otherWidth, otherRight, otherInk] = drawn(text);
+            QCOMPARE(otherWidth, width);
+            QCOMPARE(otherRight, right);
+        }
     }
 }
 

@@ -17,10 +17,12 @@
 #include "ui/system/SystemMetricDetails.h"
 #include "ui/system/TemperaturePanel.h"
 #include "ui/system/TemperatureTile.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -566,6 +568,70 @@ private Q_SLOTS:
         QVERIFY(!nameRect.isEmpty() && !valueRect.isEmpty());
         QVERIFY2(valueRect.left() - nameRect.right() >= 14,
                  qPrintable(QString::number(valueRect.left() - nameRect.right())));
+    }
+
+    void valuesAreInTheRowsFaceWithDigitsOfOneWidth_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("tile") << false << 9;
+        QTest::newRow("panel") << true << 11;
+    }
+
+    // A value is set in the row's own face, each digit in the room of the widest: the value
+    // "10.1%" starts where "10.8%" does, though the face's own 1 is narrower than its 8.
+    void valuesAreInTheRowsFaceWithDigitsOfOneWidth()
+    {
+        QFETCH(bool, panel);
+        QFETCH(int, pixelSize);
+        const QSize size(164, 48);
+        // The value's font, as drawn, and the first column of its ink at 2x.
+        const auto drawn = [&](quint64 cpuNanoseconds) {
+            Processes p;
+            p.sample({ ProcessReading { 1, 1, u"a"_s, 0, 0 } });
+            p.sample({ ProcessReading { 1, 1, u"a"_s, cpuNanoseconds, 0 } });
+            ProcessUsageView tile(p.monitor);
+            ProcessUsagePanel full(p.monitor);
+            full.resize(size.width(), 300);
+            full.layout()->activate();
+            const auto paint = [&](QPaintDevice &device) {
+                if (panel) {
+                    full.rowsView()->render(&device);
+                } else {
+                    QPainter painter(&device);
+                    tile.paint(painter, QRectF(QPointF(0, 0), size), ColorScheme::dark);
+                }
+            };
+            PaintRecorder recorder(size);
+            paint(recorder);
+            QFont font;
+            for (const PaintRecorder::Mark &mark : recorder.marks()) {
+                if (mark.text.endsWith(u'%')) {
+                    font = mark.font;
+                }
+            }
+            QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            paint(image);
+            int left = image.width();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = image.width() / 2; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0) {
+                        left = std::min(left, x);
+                    }
+                }
+            }
+            return std::pair(font, left);
+        };
+        const auto [font, ones] = drawn(404'000'000);
+        QCOMPARE(font.families(), Theme::families(Theme::TextFace::standard));
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(font.weight(), QFont::Medium);
+        const QFontMetricsF metrics(font);
+        QVERIFY(metrics.horizontalAdvance(u"1"_s) < metrics.horizontalAdvance(u"8"_s));
+        QVERIFY(ones < 2 * size.width());
+        QCOMPARE(drawn(432'000'000).second, ones);
     }
 
     // "Sort by" shows its chosen order apart from the other by 3:1 or more, in either scheme.

@@ -205,12 +205,13 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     m_slider->setAccessibleName(u"Playback position"_s);
     seek->addWidget(m_slider);
     auto *times = new QHBoxLayout;
+    // The caption's own face, its digits of one width.
     const QFont timeFont
-        = Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::numeric);
-    m_position = new ToneLabel(QString(), ThemeColor::muted(), m_seekBlock);
-    m_position->setFont(timeFont);
-    m_duration = new ToneLabel(QString(), ThemeColor::muted(), m_seekBlock);
-    m_duration->setFont(timeFont);
+        = Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
+    m_position = new TabularLabel(QString(), timeFont, m_seekBlock);
+    m_position->setTone(ThemeColor::muted());
+    m_duration = new TabularLabel(QString(), timeFont, m_seekBlock);
+    m_duration->setTone(ThemeColor::muted());
     times->addWidget(m_position);
     times->addStretch(1);
     times->addWidget(m_duration);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/media/MediaSource.h"
+#include "ui/theme/TabularLabel.h"
 
 #include <QWidget>
 #include <optional>
@@ -96,8 +97,8 @@ private:
     QLabel *m_artist;
     QWidget *m_seekBlock;
     QSlider *m_slider;
-    QLabel *m_position;
-    QLabel *m_duration;
+    TabularLabel *m_position;
+    TabularLabel *m_duration;
     QWidget *m_transport;
     TransportButton *m_previous;
     TransportButton *m_play;
