@@ -1,6 +1,7 @@
 #include "ui/panels/WidgetPanel.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/panels/PanelDispatch.h"
@@ -416,17 +417,22 @@ void WidgetPanelTest::datesFollowTheClockBeingSet()
 void WidgetPanelTest::linksTheDesktopCannotOpenAreTold_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantMap>("options");
     QTest::addColumn<QString>("link");
-    QTest::newRow("weather") << "weatherCurrent"
-                             << "Weather data by Open-Meteo";
-    QTest::newRow("wallpaper") << "wallpaper"
-                               << "Wallpapers from Unsplash";
+    QTest::newRow("weather") << "weatherCurrent" << QVariantMap() << "Weather data by Open-Meteo";
+    QTest::newRow("wallpaper") << "wallpaper" << QVariantMap() << "Wallpapers from Unsplash";
+    QTest::newRow("service dashboard")
+        << "claudePlanUsage"
+        << QVariantMap { { WidgetOption::endpoint, u"https://a.example/usage"_s },
+                         { WidgetOption::dashboard, u"https://dash.example/a"_s } }
+        << "Open Dashboard";
 }
 
 // With no browser the desktop can hand a page to, a panel's link says so.
 void WidgetPanelTest::linksTheDesktopCannotOpenAreTold()
 {
     QFETCH(QString, kind);
+    QFETCH(QVariantMap, options);
     QFETCH(QString, link);
     QTemporaryDir nothing;
     const QByteArray path = qgetenv("PATH");
@@ -440,7 +446,11 @@ void WidgetPanelTest::linksTheDesktopCannotOpenAreTold()
     TestStore test;
     AppStore &store = test.create();
     store.add(kind);
-    const DockWidget widget = store.widgets().constLast();
+    DockWidget widget = store.widgets().constLast();
+    for (auto option = options.cbegin(); option != options.cend(); ++option) {
+        widget.options.insert(option.key(), option.value().toString());
+    }
+    store.update(widget);
     WidgetPanel panel(widget.id, store, widget);
     QAbstractButton *button = nullptr;
     for (QAbstractButton *candidate : panel.findChildren<QAbstractButton *>()) {

@@ -19,10 +19,10 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/ServiceDetailsView.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 #include "ui/tiles/charts/Sparkline.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -345,7 +345,7 @@ void ServiceDetailsSection::evaluate()
         m_dashboard->setFont(
             Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
         connect(m_dashboard, &QAbstractButton::clicked, this,
-                [url = *address] { QDesktopServices::openUrl(url); });
+                [this, url = *address] { WebBrowser::open(m_panel.store(), url); });
         m_column->addWidget(m_dashboard, 0, Qt::AlignLeft);
     }
 }
