@@ -4,10 +4,12 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalendarSection.h"
 #include "ui/panels/sections/RemindersSection.h"
+#include "ui/panels/sections/WebBrowser.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,9 +128,35 @@ private Q_SLOTS:
     void meetingKindsKeepMeetings_data();
     void meetingKindsKeepMeetings();
     void chooseTheRowLink();
+    void aJoinTheDesktopCannotOpenIsTold();
     void gatesWithoutACalendar();
     void remindersByKind();
 };
+
+// With no browser the desktop can hand the meeting to, the panel says so.
+void CalendarSectionsTest::aJoinTheDesktopCannotOpenIsTold()
+{
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+    });
+    Calendar calendar(week());
+    const std::unique_ptr<WidgetPanel> panel = calendar.open(u"calendar"_s);
+    QPushButton *join = nullptr;
+    for (QPushButton *button : calendarOf(*panel).rowsHolder()->findChildren<QPushButton *>()) {
+        if (button->text() == u"Join Meeting"_s) {
+            join = button;
+        }
+    }
+    QVERIFY(join);
+    join->click();
+    QCOMPARE(calendar.store->error(), std::optional(WebBrowser::unopenedSentence()));
+}
 
 void CalendarSectionsTest::initTestCase()
 {

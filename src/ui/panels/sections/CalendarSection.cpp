@@ -8,9 +8,9 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/windows/ZoomMeetingPanel.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -39,7 +39,7 @@ std::optional<QString> calendarEntry()
     return std::nullopt;
 }
 
-QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
+QWidget *eventRow(AppStore &store, const CalendarEvent &event, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *lines = new QVBoxLayout(row);
@@ -70,7 +70,7 @@ QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         const QUrl url = link->url;
-        QObject::connect(button, &QPushButton::clicked, row, [url] { QDesktopServices::openUrl(url); });
+        QObject::connect(button, &QPushButton::clicked, row, [&store, url] { WebBrowser::open(store, url); });
         lines->addWidget(button, 0, Qt::AlignLeft);
     }
     lines->addWidget(new Divider(row));
@@ -143,7 +143,7 @@ void CalendarSection::evaluate()
     m_shown = shown;
     SectionKit::clearRows(*m_parts.rows);
     for (const CalendarEvent &event : std::as_const(m_shown)) {
-        m_parts.rows->addWidget(eventRow(event, m_parts.rowsHolder));
+        m_parts.rows->addWidget(eventRow(m_panel.store(), event, m_parts.rowsHolder));
     }
     m_parts.rowsReplaced();
 }
