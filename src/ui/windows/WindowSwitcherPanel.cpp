@@ -7,6 +7,7 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/windows/WindowRow.h"
+#include "ui/windows/WindowRowStack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,10 +70,7 @@ WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
     m_pinned = captionLabel(QString(), this);
     layout->addWidget(m_pinned);
 
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(12);
+    m_list = new WindowRowStack(12);
     m_scroll = new BoundedScroll(m_list, listLimit, this);
     m_scroll->setAccessibleName(tr("Windows"));
     layout->addWidget(m_scroll);
@@ -165,6 +163,8 @@ void WindowSwitcherPanel::evaluate()
     for (WindowRow *row : std::as_const(m_rows)) {
         showRowState(*row, widgets);
     }
+    // A picture that came or went changed its row's height.
+    m_list->placeAll();
     m_scroll->setVisible(!m_rows.isEmpty());
     m_scroll->updateGeometry();
     // A picture makes rows taller, so fewer are in view; none shown is none less.
@@ -186,18 +186,17 @@ void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
         built.insert(switcherRowKey(row->window()), row);
     }
     const qsizetype wasBuilt = m_rows.size();
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item;
-    }
+    const QList<DockWidget> widgets = m_panel.store().widgets();
+    m_list->clear();
     m_rows.clear();
     m_unbuilt.clear();
     for (qsizetype index = 0; index < windows.size(); ++index) {
         WindowRow *row = built.take(switcherRowKey(windows.at(index)));
         if (row) {
-            m_listLayout->addWidget(row);
+            m_list->append(row);
             m_rows.append(row);
         } else if (m_rows.size() < wasBuilt) {
-            buildRow(windows.at(index));
+            buildRow(windows.at(index), widgets);
         } else {
             m_unbuilt = windows.mid(index);
             break;
@@ -227,13 +226,11 @@ void WindowSwitcherPanel::buildInView()
     bool built = false;
     // One row past the bottom edge: the list can always be scrolled to the next.
     while (!m_unbuilt.isEmpty()) {
-        const int height = m_listLayout->hasHeightForWidth() ? m_listLayout->heightForWidth(width)
-                                                             : m_listLayout->sizeHint().height();
+        const int height = m_list->heightForWidth(width);
         if (!m_rows.isEmpty() && height > seen) {
             break;
         }
-        WindowRow *row = buildRow(m_unbuilt.takeFirst());
-        showRowState(*row, widgets);
+        buildRow(m_unbuilt.takeFirst(), widgets);
         built = true;
     }
     if (built) {
@@ -242,7 +239,7 @@ void WindowSwitcherPanel::buildInView()
     }
 }
 
-WindowRow *WindowSwitcherPanel::buildRow(const AccessibleWindow &window)
+WindowRow *WindowSwitcherPanel::buildRow(const AccessibleWindow &window, const QList<DockWidget> &widgets)
 {
     auto *row = new WindowRow(window, !isPinned(), m_list);
     connect(row, &WindowRow::raiseRequested, this, [this](const AccessibleWindow &chosen) { m_service.raise(chosen); });
@@ -258,9 +255,9 @@ WindowRow *WindowSwitcherPanel::buildRow(const AccessibleWindow &window)
             m_panel.store().addWidget(*pinned);
         }
     });
-    m_listLayout->addWidget(row);
-    // Shown now rather than when the event loop next turns, so that the list's height counts it
-    // and building stops at the bottom of the view.
+    // With its picture before it is placed, so that it is placed at its height.
+    showRowState(*row, widgets);
+    m_list->append(row);
     row->show();
     m_rows.append(row);
     return row;

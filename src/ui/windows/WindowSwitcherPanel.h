@@ -9,9 +9,9 @@
 class BoundedScroll;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class WidgetPanel;
 class WindowRow;
+class WindowRowStack;
 class WindowService;
 
 // The panel section of the windows widgets: other apps' windows with their pictures, to switch
@@ -52,7 +52,7 @@ private:
     void rebuildRows(const QList<AccessibleWindow> &windows);
     // Builds the rows that have come into view, and one beyond, so the list can scroll on.
     void buildInView();
-    WindowRow *buildRow(const AccessibleWindow &window);
+    WindowRow *buildRow(const AccessibleWindow &window, const QList<DockWidget> &widgets);
     void showRowState(WindowRow &row, const QList<DockWidget> &widgets) const;
 
     WidgetPanel &m_panel;
@@ -62,8 +62,7 @@ private:
     QLabel *m_capture;
     QLabel *m_message;
     QLabel *m_pinned;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    WindowRowStack *m_list;
     BoundedScroll *m_scroll;
     QList<WindowRow *> m_rows;
     // The windows whose rows have not come into view yet, in list order.

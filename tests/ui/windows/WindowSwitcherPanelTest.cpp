@@ -119,6 +119,7 @@ private Q_SLOTS:
     void showsThePinnedWindowOrSaysItIsMissing();
     void saysWhatTheWindowManagerLacks();
     void keepsRowsOfWindowsStillListed();
+    void buildingARowLaysOutNoOtherRow();
     void showsATitleOnAtMostTwoLines_data();
     void showsATitleOnAtMostTwoLines();
     void keepsALongAppNameOnOneLineWithinTheRow_data();
@@ -229,6 +230,53 @@ void WindowSwitcherPanelTest::keepsRowsOfWindowsStillListed()
     }
     QVERIFY(!before.contains(switcher.rows().constLast()));
     QCOMPARE(bar->value(), scrolled);
+}
+
+// A row that comes into view is laid out alone: the rows built before it keep their size and
+// place, so that scrolling a long list costs the same at its end as at its start.
+void WindowSwitcherPanelTest::buildingARowLaysOutNoOtherRow()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 40; ++i) {
+        // Every other title takes two lines.
+        const QString title = i % 2 ? u"Page %1"_s.arg(i) : u"Minutes of the meeting of the board, page %1"_s.arg(i).repeated(3);
+        desk.control.list.append({ 0x700 + quint32(i), editorPid, title, QRectF(0, 0, 640, 480), false, true, false });
+    }
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
+    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return switcher.rows().size() >= 12;
+        },
+        10000));
+    QTest::qWait(20);
+
+    struct Resizes : QObject
+    {
+        QList<QObject *> resized;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+                resized.append(watched);
+            }
+            return false;
+        }
+    } resizes;
+    const QList<WindowRow *> before = switcher.rows();
+    QList<QRect> places;
+    for (WindowRow *row : before) {
+        row->installEventFilter(&resizes);
+        places.append(row->geometry());
+    }
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    QVERIFY(switcher.rows().size() > before.size());
+    QCOMPARE(resizes.resized.size(), 0);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(before.at(i)->geometry(), places.at(i));
+    }
 }
 
 // A title is shown whole on one line, on two, or on two ending with an ellipsis; the row is as
