@@ -161,6 +161,30 @@ void DockGeometryTest::placesTheDock_data()
         c.edgeGap = 20;
     }) << frame << visible << QStringList { u"digitalClock"_s }
                                               << 0 << expected(1, 205, 84, 1215, 60, false, 0);
+    // A gap wider than the display leaves room for: the far end keeps the 12 points a dock as
+    // wide as it may be keeps, and the gap gives way.
+    const QRectF narrow(0, 40, 800, 835);
+    QTest::newRow("left on a narrow display keeps its far end on it") << configured([](DockConfiguration &c) {
+        c.alignment = u"left"_s;
+        c.edgeGap = 60;
+    }) << frame << narrow << wide << 0 << expected(1, 776, 84, 12, 100, false, 0);
+    QTest::newRow("right on a narrow display keeps its far end on it")
+        << configured([](DockConfiguration &c) {
+               c.alignment = u"right"_s;
+               c.edgeGap = 60;
+               c.overflow = u"fit"_s;
+           })
+        << frame << narrow << wide << 0 << expected(776.0 / 1832, 776, 84 * 776.0 / 1832, 12, 100, false, 0);
+    QTest::newRow("left keeps what it can of its gap") << configured([](DockConfiguration &c) {
+        c.alignment = u"left"_s;
+        c.edgeGap = 60;
+    }) << frame << QRectF(100, 40, 260, 835) << QStringList { u"digitalClock"_s }
+                                                       << 0 << expected(1, 205, 84, 143, 100, false, 0);
+    QTest::newRow("right keeps what it can of its gap") << configured([](DockConfiguration &c) {
+        c.alignment = u"right"_s;
+        c.edgeGap = 60;
+    }) << frame << QRectF(100, 40, 260, 835) << QStringList { u"digitalClock"_s }
+                                                        << 0 << expected(1, 205, 84, 112, 100, false, 0);
     QTest::newRow("two profiles make room for the tabs")
         << configured([](DockConfiguration &c) { c.profiles.append(DockProfile {}); }) << frame << visible
         << QStringList {} << 0 << expected(1, 110, 110, 665, 48, false, 0);

@@ -46,10 +46,14 @@ DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const
 
     const double visibleMaxX = visibleFrame.x() + visibleFrame.width();
     const double visibleMaxY = visibleFrame.y() + visibleFrame.height();
+    // A dock at a side keeps its gap there only as far as its other end stays on the display,
+    // with the margin a dock as wide as it may be keeps: a wide gap on a narrow display would
+    // otherwise put that end, and the controls at it, out of reach.
+    const double farMargin = DockMetrics::sideMargin / 2;
     if (configuration.alignment == QLatin1String("left")) {
-        g.x = visibleFrame.x() + configuration.edgeGap;
+        g.x = std::min(visibleFrame.x() + configuration.edgeGap, visibleMaxX - farMargin - g.width);
     } else if (configuration.alignment == QLatin1String("right")) {
-        g.x = visibleMaxX - g.width - configuration.edgeGap;
+        g.x = std::max(visibleMaxX - g.width - configuration.edgeGap, visibleFrame.x() + farMargin);
     } else {
         g.x = visibleFrame.x() + visibleFrame.width() / 2 - g.width / 2;
     }
