@@ -435,6 +435,7 @@ double DockView::widthForTabs(const QList<DockProfile> &profiles)
 void DockView::layoutTabs()
 {
     m_tabs.clear();
+    m_tabRoom = 0;
     if (!hasTabs()) {
         return;
     }
@@ -442,7 +443,13 @@ void DockView::layoutTabs()
     const double height = std::min(tabStripHeight, std::ceil(metrics.height()) + 2 * tabPaddingY);
     const QList<double> widths = tabWidths(m_store.config().profiles, metrics);
     const double total = stripWidth(widths);
-    double x = (viewWidth() - total) / 2;
+    // The dock is made wide enough for every tab; a narrow display can keep it narrower, and
+    // then the strip starts at the row's inset and scrolls as the row does.
+    if (total > viewWidth()) {
+        m_tabRoom = total - (viewWidth() - 2 * rowPadding);
+    }
+    m_tabScroll = std::clamp(m_tabScroll, 0.0, m_tabRoom);
+    double x = m_tabRoom > 0 ? rowPadding - m_tabScroll : (viewWidth() - total) / 2;
     const double y = contentTop() + (tabStripHeight - height) / 2;
     for (const double width : std::as_const(widths)) {
         m_tabs.append(QRectF(x, y, width, height));
@@ -530,6 +537,19 @@ void DockView::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->angleDelta();
     const int steps = delta.x() != 0 ? delta.x() : delta.y();
+    if (m_tabRoom > 0 && tabsVisible() && toView(event->position()).y() < surfaceFrame().top()) {
+        const double was = m_tabScroll;
+        m_tabScroll -= steps / 120.0 * wheelStep;
+        layoutTabs();
+        if (m_tabScroll == was) {
+            event->ignore();
+            return;
+        }
+        update();
+        Q_EMIT outlineChanged();
+        event->accept();
+        return;
+    }
     const double scroll = clampedScroll(m_scroll - steps / 120.0 * wheelStep);
     if (scroll == m_scroll) {
         event->ignore();

@@ -218,6 +218,10 @@ private:
     DockRowLayout m_layout;
     std::optional<double> m_nextResponse;
     QList<QRectF> m_tabs;
+    // How far the tabs can scroll, when they are more than the dock's width holds, and how far
+    // they are.
+    double m_tabRoom = 0;
+    double m_tabScroll = 0;
     double m_scroll = 0;
 
     std::optional<QImage> m_leaving;

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -55,10 +57,61 @@ void turnWheel(const QPoint &at, int button, int clicks)
           QString::number(clicks), u"--delay"_s, u"20"_s, QString::number(button) });
 }
 
+// A store's dock on the screen, and where the parts of its view show there, in pixels.
+struct ShownDock
+{
+    TestStore test;
+    std::unique_ptr<X11ShownDocks> docks;
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+
+    explicit ShownDock(const std::function<void(DockConfiguration &)> &change)
+    {
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        change(configuration);
+        store.setConfig(configuration);
+        docks = std::make_unique<X11ShownDocks>(store);
+    }
+
+    const DockPanel &panel() const { return *docks->panel(); }
+    const DockView &view() const { return *qobject_cast<const DockView *>(panel().container()->content()); }
+
+    // Shown, with or without an alpha channel, where the X server has it.
+    bool ready(bool translucent) const
+    {
+        const DockPanel *shown = docks->panel();
+        return shown && shown->isTranslucent() == translucent && shown->isVisible() && shown->container()
+            && serverGeometry(*shown) == QRect(shown->geometry().topLeft() * ratio, shown->size() * ratio);
+    }
+
+    QRectF shown(const QRectF &frame) const { return shownAt(panel(), view(), frame, ratio); }
+
+    // Whether a part can be clicked: on the screen, in the window, outside the room for its shadow.
+    std::pair<bool, QString> reached(const QRectF &frame) const
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRectF screenPixels(QPointF(), QSizeF(screen->geometry().size()) * ratio);
+        const QPointF room = QPointF(panel().frame().topLeft() - panel().geometry().topLeft()) * ratio;
+        const QRectF reach = screenPixels.intersected(QRectF(
+            QPointF(serverGeometry(panel()).topLeft()) + room, QSizeF(panel().frame().size()) * ratio));
+        const QRectF at = shown(frame);
+        return std::pair(
+            reach.contains(at),
+            u"%1 to %2 of %3 to %4"_s.arg(at.left()).arg(at.right()).arg(reach.left()).arg(reach.right()));
+    }
+
+    // Wheel clicks enough to scroll from one end of a strip reaching to `right` to the other.
+    int clicksTo(double right) const
+    {
+        return std::max(int(std::ceil((right - view().viewWidth()) / 40)), 0) + 2;
+    }
+};
+
 } // namespace
 
 // A screen 800 points wide, at one pixel a point and, run again, at two: however the dock meets
-// it, every tile and the add button can be brought onto the screen and clicked there.
+// it, every tile, the add button and every profile tab can be brought onto the screen and
+// clicked there.
 class DockNarrowScreenX11Test : public QObject
 {
     Q_OBJECT
@@ -116,61 +169,69 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!Compositing::running(), 10000);
         });
 
-        TestStore test;
-        AppStore &store = test.create();
-        DockConfiguration configuration = store.config();
-        configuration.profiles = { configuration.profiles.first() };
-        configuration.profiles.first().widgets.clear();
-        for (const QString &kind : std::as_const(kinds)) {
-            configuration.profiles.first().widgets.append(DockWidget { QUuid::createUuid(), kind, kind, {} });
-        }
-        configuration.overflow = overflow;
-        configuration.alignment = alignment;
-        configuration.edgeGap = edgeGap;
-        store.setConfig(configuration);
-        X11ShownDocks docks(store);
-
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const double ratio = screen->devicePixelRatio();
-        const QRectF screenPixels(QPointF(), QSizeF(screen->geometry().size()) * ratio);
-        QTRY_VERIFY_WITH_TIMEOUT(docks.panel() && docks.panel()->isTranslucent() == compositor
-                                     && docks.panel()->isVisible() && docks.panel()->container(),
-                                 10000);
-        const DockPanel &panel = *docks.panel();
-        const auto *view = qobject_cast<const DockView *>(panel.container()->content());
-        QVERIFY(view);
-        QTRY_COMPARE(serverGeometry(panel), QRect(panel.geometry().topLeft() * ratio, panel.size() * ratio));
-        // Where a control can be clicked: on the screen, in the window, outside the room for its
-        // shadow.
-        const QPointF room = QPointF(panel.frame().topLeft() - panel.geometry().topLeft()) * ratio;
-        const QRectF reach = screenPixels.intersected(
-            QRectF(QPointF(serverGeometry(panel).topLeft()) + room, QSizeF(panel.frame().size()) * ratio));
-        const auto reached = [&](const QRectF &frame) {
-            const QRectF shown = shownAt(panel, *view, frame, ratio);
-            return std::pair(reach.contains(shown),
-                             u"%1 to %2 of %3 to %4"_s.arg(shown.left())
-                                 .arg(shown.right())
-                                 .arg(reach.left())
-                                 .arg(reach.right()));
-        };
+        ShownDock dock([&](DockConfiguration &c) {
+            c.profiles = { c.profiles.first() };
+            c.profiles.first().widgets.clear();
+            for (const QString &kind : std::as_const(kinds)) {
+                c.profiles.first().widgets.append(DockWidget { QUuid::createUuid(), kind, kind, {} });
+            }
+            c.overflow = overflow;
+            c.alignment = alignment;
+            c.edgeGap = edgeGap;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(dock.ready(compositor), 10000);
+        const DockView &view = dock.view();
 
         // The whole dock shows...
-        const QRectF surface = view->surfaceFrame();
-        QVERIFY2(reached(surface).first, qPrintable(reached(surface).second));
+        const QRectF surface = view.surfaceFrame();
+        QVERIFY2(dock.reached(surface).first, qPrintable(dock.reached(surface).second));
 
         // ...and over its middle the wheel takes the row to its end...
-        const QPoint over = shownAt(panel, *view, surface, ratio).center().toPoint();
-        const int clicks
-            = std::max(int(std::ceil((view->addButtonFrame().right() - view->viewWidth()) / 40)), 0) + 2;
+        const QPoint over = dock.shown(surface).center().toPoint();
+        const int clicks = dock.clicksTo(view.addButtonFrame().right());
         turnWheel(over, 5, clicks);
-        QTRY_VERIFY2(reached(view->addButtonFrame()).first,
-                     qPrintable(reached(view->addButtonFrame()).second));
+        QTRY_VERIFY2(dock.reached(view.addButtonFrame()).first,
+                     qPrintable(dock.reached(view.addButtonFrame()).second));
 
         // ...and back to its start.
         turnWheel(over, 4, clicks);
-        const QUuid first = store.config().profiles.first().widgets.first().id;
-        QTRY_VERIFY2(reached(view->tileFrame(first)).first,
-                     qPrintable(reached(view->tileFrame(first)).second));
+        const QUuid first = dock.test.store->config().profiles.first().widgets.first().id;
+        QTRY_VERIFY2(dock.reached(view.tileFrame(first)).first,
+                     qPrintable(dock.reached(view.tileFrame(first)).second));
+    }
+
+    // More profiles than the screen has room for: the dock cannot widen to show every tab, and
+    // the wheel over the tabs brings each one onto the screen.
+    void everyProfileTabCanBeReached()
+    {
+        ShownDock dock([](DockConfiguration &c) {
+            c.profiles = { c.profiles.first() };
+            for (const QString &kind : everyday) {
+                c.profiles.first().widgets.append(DockWidget { QUuid::createUuid(), kind, kind, {} });
+            }
+            for (const QString &name :
+                 { u"Work"_s, u"Evening"_s, u"Travel"_s, u"Music"_s, u"Writing"_s, u"Focus"_s, u"Weekend"_s,
+                   u"Gaming"_s, u"Reading"_s, u"Meetings"_s, u"Studio"_s, u"Garden"_s, u"Kitchen"_s }) {
+                c.profiles.append(DockProfile { QUuid::createUuid(), name, {} });
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(dock.ready(false), 10000);
+        const DockView &view = dock.view();
+        QVERIFY(view.tabs().last().right() > view.viewWidth());
+
+        // The tabs show while the pointer is over the dock.
+        const QPoint over = dock.shown(view.surfaceFrame()).center().toPoint();
+        run(u"xdotool"_s, { u"mousemove"_s, QString::number(over.x()), QString::number(over.y()) });
+        QTRY_VERIFY(view.tabsVisible());
+        const QPoint overTabs(over.x(), dock.shown(view.tabFrame(0)).center().toPoint().y());
+        const int clicks = dock.clicksTo(view.tabs().last().right());
+        const qsizetype last = view.tabs().size() - 1;
+        turnWheel(overTabs, 5, clicks);
+        QTRY_VERIFY2(dock.reached(view.tabFrame(int(last))).first,
+                     qPrintable(dock.reached(view.tabFrame(int(last))).second));
+
+        turnWheel(overTabs, 4, clicks);
+        QTRY_VERIFY2(dock.reached(view.tabFrame(0)).first, qPrintable(dock.reached(view.tabFrame(0)).second));
     }
 };
 
