@@ -3,6 +3,7 @@
 #include "model/common/DisplayText.h"
 #include "services/audio/ApplicationAudio.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/TabularLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -76,9 +77,10 @@ AppVolumeRow::AppVolumeRow(ApplicationAudio &audio, const AudioProcessEntry &pro
     m_slider->setRange(0, sliderSteps);
     m_slider->setAccessibleName(process.name + u" volume"_s);
     second->addWidget(m_slider, 1);
-    m_percent = new QLabel(m_second);
-    m_percent->setTextFormat(Qt::PlainText);
-    m_percent->setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::numeric));
+    // The row's own face, its digits of one width.
+    m_percent = new TabularLabel(
+        QString(), Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard),
+        m_second);
     m_percent->setFixedWidth(38);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     second->addWidget(m_percent);

@@ -7,6 +7,7 @@
 #include "services/audio/MicrophoneLevel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/SymbolLabel.h"
+#include "ui/theme/TabularLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -154,10 +155,10 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
     section.slider->setRange(0, deviceVolumeSteps);
     section.slider->setAccessibleName(input ? u"Input volume"_s : u"Output volume"_s);
     row->addWidget(section.slider, 1);
-    section.percent = new QLabel(section.volumeRow);
-    section.percent->setTextFormat(Qt::PlainText);
-    section.percent->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::numeric));
+    // The caption's own face, its digits of one width.
+    section.percent = new TabularLabel(
+        QString(), Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
+        section.volumeRow);
     section.percent->setFixedWidth(36);
     section.percent->setAlignment(Qt::AlignCenter);
     row->addWidget(section.percent);

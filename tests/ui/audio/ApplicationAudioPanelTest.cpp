@@ -1,4 +1,5 @@
 #include "services/audio/ApplicationAudio.h"
+#include "support/InkColumns.h"
 #include "support/MemorySoundServer.h"
 #include "ui/audio/AppVolumeRow.h"
 #include "ui/audio/ApplicationAudioPanel.h"
@@ -8,6 +9,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -254,8 +256,18 @@ private Q_SLOTS:
         AppVolumeRow *player = row(u"Player"_s);
         using namespace Theme;
         QCOMPARE(player->nameLabel()->font(), textFont(TextSize::body, TextWeight::regular, TextFace::standard));
-        QCOMPARE(player->percentLabel()->font(), textFont(TextSize::body, TextWeight::regular, TextFace::numeric));
-        QCOMPARE(player->percentLabel()->width(), 38);
+        QLabel *percent = player->percentLabel();
+        QCOMPARE(percent->font(), textFont(TextSize::body, TextWeight::regular, TextFace::standard));
+        QCOMPARE(percent->width(), 38);
+        // The face's own 1 is narrower than its 8; set at the trailing edge, "81%" starts where
+        // "88%" does.
+        const QFontMetricsF metrics(percent->font());
+        QVERIFY(metrics.horizontalAdvance(u"1"_s) < metrics.horizontalAdvance(u"8"_s));
+        percent->setText(u"81%"_s);
+        const int start = inkColumns(*percent).first;
+        QVERIFY(start >= 0);
+        percent->setText(u"88%"_s);
+        QCOMPARE(inkColumns(*percent).first, start);
         QVERIFY(qobject_cast<QPushButton *>(static_cast<QAbstractButton *>(player->muteButton())));
     }
 

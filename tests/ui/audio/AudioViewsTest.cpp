@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include "support/InkColumns.h"
 #include "support/MemoryAudioDevices.h"
 #include "support/MemorySoundMedia.h"
 #include "support/PaintRecorder.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -176,6 +178,29 @@ private Q_SLOTS:
 
         panel.slider()->setValue(800);
         QCOMPARE(sounds.volume(), 0.8F);
+    }
+
+    // A device's volume is a caption whose digits each take the room of the widest, centred in
+    // 36 points: "81%" starts where "88%" does, though the face's own 1 is narrower than its 8.
+    void devicesPercentIsACaptionWithDigitsOfOneWidth()
+    {
+        MemoryAudioDevices access;
+        access.outputs = { device(1, u"Speakers"_qs, false, 0.5F) };
+        access.outputID = 1;
+        AudioDevices devices(access);
+        devices.refresh();
+        AudioDevicesPanel panel(devices, false);
+        QLabel *percent = panel.section(false).percent;
+        QCOMPARE(percent->font(),
+                 Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        QCOMPARE(percent->width(), 36);
+        const QFontMetricsF metrics(percent->font());
+        QVERIFY(metrics.horizontalAdvance(u"1"_qs) < metrics.horizontalAdvance(u"8"_qs));
+        percent->setText(u"81%"_qs);
+        const int start = inkColumns(*percent).first;
+        QVERIFY(start >= 0);
+        percent->setText(u"88%"_qs);
+        QCOMPARE(inkColumns(*percent).first, start);
     }
 
     void devicesPanelShowsBothDirections()

@@ -596,7 +596,7 @@ private Q_SLOTS:
             full.layout()->activate();
             const auto paint = [&](QPaintDevice &device) {
                 if (panel) {
-                    full.rowsView()->render(&device);
+                    full.rowsView()->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
                 } else {
                     QPainter painter(&device);
                     tile.paint(painter, QRectF(QPointF(0, 0), size), ColorScheme::dark);
