@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -173,6 +175,56 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
                  QStringList({ ".config.json.LINKED", ".config.json.toolong1", ".other.json.a1B2c3",
                                "config.json", "config.json.a1B2c3" }));
+    }
+
+    // A sweep for leftovers running beside writes (as the one at start does) never takes a write's
+    // file, also when the file's time stamp is older than the time the sweep goes by: the file
+    // system stamps from a coarse clock, and the clock may be set back.
+    void aSweepNeverTakesAWriteUnderWay_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("leftovers before a time") << true;
+        QTest::newRow("every leftover of a name") << false;
+    }
+    void aSweepNeverTakesAWriteUnderWay()
+    {
+        QFETCH(bool, byTime);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.json");
+        const QByteArray bytes(2 * 1024 * 1024, 'x');
+        std::atomic<bool> writing = true;
+        QStringList failures;
+        std::thread writer([&] {
+            for (int write = 0; write < 60; ++write) {
+                try {
+                    AtomicFile::write(path, bytes);
+                } catch (const std::exception &failure) {
+                    failures.append(QString::fromUtf8(failure.what()));
+                }
+            }
+            writing = false;
+        });
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+        while (writing) {
+            if (byTime) {
+                AtomicFile::removeLeftovers(dir.path(), [](QStringView name) { return name == u"config.json"; },
+                                            later);
+            } else {
+                AtomicFile::removeLeftovers(dir.path(), "config.json");
+            }
+        }
+        writer.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u" | ")));
+        QCOMPARE(contentOf(path), bytes);
+
+        // A leftover no write has open still goes.
+        QFile leftover(dir.filePath(".config.json.a1B2c3"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        QCOMPARE(byTime ? AtomicFile::removeLeftovers(
+                              dir.path(), [](QStringView name) { return name == u"config.json"; }, later)
+                        : AtomicFile::removeLeftovers(dir.path(), "config.json"),
+                 1);
     }
 };
 

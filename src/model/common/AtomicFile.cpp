@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +44,64 @@ void writeAll(int fd, const QByteArray &bytes)
 QString temporaryPattern(const QString &folder, const QString &fileName)
 {
     return folder + QLatin1String("/.") + fileName + QLatin1String(".XXXXXX");
+}
+
+// The temporary files this process's writes have open, by device and inode: a sweep for
+// leftovers never takes one of them, whatever its time stamp says (the file system stamps from a
+// coarse clock that may stand behind the caller's, and the clock may be set back). A write
+// creates its file and enters it under the lock; a sweep checks and removes under it.
+struct Underway
+{
+    std::mutex lock;
+    std::set<std::pair<dev_t, ino_t>> files;
+};
+
+Underway &underway()
+{
+    // Never freed: a write may still run on its own thread as the program ends.
+    static Underway *const files = new Underway;
+    return *files;
+}
+
+// Enters the write's temporary file for as long as it lives; made while the lock is held.
+class UnderwayEntry
+{
+public:
+    explicit UnderwayEntry(std::pair<dev_t, ino_t> file)
+        : m_file(file)
+    {
+        underway().files.insert(m_file);
+    }
+    ~UnderwayEntry()
+    {
+        const std::lock_guard held(underway().lock);
+        underway().files.erase(m_file);
+    }
+    UnderwayEntry(const UnderwayEntry &) = delete;
+    UnderwayEntry &operator=(const UnderwayEntry &) = delete;
+
+private:
+    std::pair<dev_t, ino_t> m_file;
+};
+
+// Removes a leftover the sweep found, unless a write of this process has it open. Whether it
+// went; a file already gone counts as not removed and is no failure.
+bool removeLeftover(int folder, const char *name, const QString &shownPath)
+{
+    const std::lock_guard held(underway().lock);
+    struct stat info
+    { };
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+        || underway().files.contains({ info.st_dev, info.st_ino })) {
+        return false;
+    }
+    if (::unlinkat(folder, name, 0) == 0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << shownPath;
+    }
+    return false;
 }
 
 } // namespace
@@ -91,11 +152,21 @@ void writeAside(const QString &path, const QByteArray &bytes, Sync sync, mode_t 
     QByteArray temporary = QFile::encodeName(temporaryPattern(folder, target.fileName()));
 
     // The file is created with mode 0600 before a byte is written, and no child process
-    // started meanwhile inherits it.
+    // started meanwhile inherits it. It is entered as under way before a sweep can see it.
+    std::unique_lock held(underway().lock);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         throw PosixError(errno);
     }
+    struct stat created
+    { };
+    if (::fstat(fd.get(), &created) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw PosixError(error);
+    }
+    const UnderwayEntry entry({ created.st_dev, created.st_ino });
+    held.unlock();
     try {
         if (::fchmod(fd.get(), mode) != 0) {
             throw PosixError(errno);
@@ -153,16 +224,10 @@ int removeLeftovers(const QString &folder, const QString &fileName)
         if (!leftover.match(name).hasMatch()) {
             continue;
         }
-        const QString path = folder + QLatin1Char('/') + name;
         // Only regular files of our own writer: never follow a link planted in the folder.
-        const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile()) {
-            continue;
-        }
-        if (QFile::remove(path)) {
+        if (removeLeftover(AT_FDCWD, QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                           folder + QLatin1Char('/') + name)) {
             ++removed;
-        } else {
-            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << path;
         }
     }
     return removed;
@@ -193,11 +258,9 @@ int removeLeftovers(const QString &folder, const std::function<bool(QStringView 
             || qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000 >= limit) {
             continue;
         }
-        if (::unlinkat(directory.get(), entry->d_name, 0) == 0) {
+        if (removeLeftover(directory.get(), entry->d_name,
+                           folder + QLatin1Char('/') + QFile::decodeName(entry->d_name))) {
             ++removed;
-        } else {
-            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:"
-                               << folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
         }
     }
     ::closedir(listing);

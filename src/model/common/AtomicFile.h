@@ -55,11 +55,13 @@ void write(const QString &path, const QByteArray &bytes, Sync sync = Sync::none,
 void create(const QString &path, const QByteArray &bytes, unsigned mode = 0600);
 
 // Removes the temporary files a write interrupted by a crash left in `folder` (hidden files
-// named after `fileName` with the writer's six-character suffix); returns how many went.
+// named after `fileName` with the writer's six-character suffix), never one that a write of this
+// process has open; returns how many went.
 int removeLeftovers(const QString &folder, const QString &fileName);
 
 // As above for every file the writer writes in `folder`, whose names `ownName` holds for, and
-// only for leftovers last changed before `before`, so that a write under way is never taken.
+// only for leftovers last changed before `before`, so that another program's write under way is
+// never taken. A write of this process under way is never taken, whatever its time stamp.
 // The folder is not entered through a link, and only regular files go, never a link. Waits for
 // the disk: a folder that may be large is swept off the main thread.
 int removeLeftovers(const QString &folder, const std::function<bool(QStringView name)> &ownName,
