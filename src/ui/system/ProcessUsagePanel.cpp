@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double processRowSpacing = 4;
+// The panel's column stands its children 12 apart, each row one of them.
+constexpr double processRowSpacing = 12;
 const TextStyle processNameStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
                                    Theme::TextFace::standard };
 // The row's own face, its digits of one width.

@@ -570,6 +570,46 @@ private Q_SLOTS:
                  qPrintable(QString::number(valueRect.left() - nameRect.right())));
     }
 
+    void rowsStandApartByTheirForm_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("tile") << false << 4.0;
+        QTest::newRow("panel") << true << 12.0;
+    }
+
+    // The rows are children of the form's column: 4 points apart on the tile, 12 in the panel.
+    void rowsStandApartByTheirForm()
+    {
+        QFETCH(bool, panel);
+        QFETCH(double, spacing);
+        Processes p;
+        p.sample({ process(1, u"a"_s, 0), process(2, u"b"_s, 0), process(3, u"c"_s, 0) });
+        const QSize size(164, 64);
+        PaintRecorder recorder(size);
+        ProcessUsageView tile(p.monitor);
+        ProcessUsagePanel full(p.monitor);
+        if (panel) {
+            full.resize(size.width(), 300);
+            full.layout()->activate();
+            full.rowsView()->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+        } else {
+            QPainter painter(&recorder);
+            tile.paint(painter, QRectF(QPointF(0, 0), size), ColorScheme::dark);
+        }
+        QList<QRectF> names;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (QStringList { u"a"_s, u"b"_s, u"c"_s }.contains(mark.text)) {
+                names.append(mark.rect);
+            }
+        }
+        QCOMPARE(names.size(), 3);
+        for (qsizetype row = 1; row < names.size(); ++row) {
+            const double gap = names.at(row).top() - names.at(row - 1).bottom();
+            QVERIFY2(std::abs(gap - spacing) < 0.5, qPrintable(QString::number(gap)));
+        }
+    }
+
     void valuesAreInTheRowsFaceWithDigitsOfOneWidth_data()
     {
         QTest::addColumn<bool>("panel");
