@@ -29,13 +29,10 @@ QString switcherRowKey(const AccessibleWindow &window)
 
 // Rows taken away at once that leave enough freed memory to hand back to the system.
 constexpr qsizetype rowsWorthReleasing = 20;
-
-// Once the rows taken away are deleted, gives the memory they held back to the system: the
-// allocator keeps freed pages of a large list otherwise, long after its windows are gone.
-void releaseFreedMemory(QObject *context)
-{
-    QTimer::singleShot(0, context, [] { malloc_trim(0); });
-}
+// Rows of windows that went are deleted this many a frame: hundreds of windows closing at once
+// would otherwise hold the event loop while thousands of widgets are taken down.
+constexpr qsizetype rowsDeletedPerTurn = 25;
+constexpr int frameMs = 16;
 
 bool isPinnedWindow(const QList<DockWidget> &widgets, const AccessibleWindow &window)
 {
@@ -203,14 +200,36 @@ void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
         }
     }
     for (WindowRow *gone : std::as_const(built)) {
-        // The click that asked for the change may still run inside the row.
         gone->hide();
-        gone->deleteLater();
+        m_gone.append(gone);
     }
-    if (built.size() >= rowsWorthReleasing) {
-        releaseFreedMemory(this);
+    m_goneSinceTrim += built.size();
+    if (!built.isEmpty() && !m_deleting) {
+        m_deleting = true;
+        QTimer::singleShot(0, this, &WindowSwitcherPanel::deleteGoneRows);
     }
     buildInView();
+}
+
+void WindowSwitcherPanel::deleteGoneRows()
+{
+    for (qsizetype count = 0; count < rowsDeletedPerTurn && !m_gone.isEmpty(); ++count) {
+        // The click that asked for the change may still run inside the row.
+        if (WindowRow *row = m_gone.takeFirst()) {
+            row->deleteLater();
+        }
+    }
+    if (!m_gone.isEmpty()) {
+        QTimer::singleShot(frameMs, this, &WindowSwitcherPanel::deleteGoneRows);
+        return;
+    }
+    m_deleting = false;
+    if (m_goneSinceTrim >= rowsWorthReleasing) {
+        m_goneSinceTrim = 0;
+        // Once the rows are deleted, gives the memory they held back to the system: the allocator
+        // keeps freed pages of a large list otherwise, long after its windows are gone.
+        QTimer::singleShot(frameMs, this, [] { malloc_trim(0); });
+    }
 }
 
 void WindowSwitcherPanel::buildInView()

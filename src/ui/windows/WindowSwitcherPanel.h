@@ -4,6 +4,7 @@
 #include "services/windows/AccessibleWindow.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class BoundedScroll;
@@ -50,6 +51,8 @@ private:
     bool previewsWanted() const;
     void evaluate();
     void rebuildRows(const QList<AccessibleWindow> &windows);
+    // Deletes a frame's share of the rows of windows that went, and asks for the next share.
+    void deleteGoneRows();
     // Builds the rows that have come into view, and one beyond, so the list can scroll on.
     void buildInView();
     WindowRow *buildRow(const AccessibleWindow &window, const QList<DockWidget> &widgets);
@@ -67,6 +70,10 @@ private:
     QList<WindowRow *> m_rows;
     // The windows whose rows have not come into view yet, in list order.
     QList<AccessibleWindow> m_unbuilt;
+    // Rows of windows that went, hidden, to be deleted a share at a time.
+    QList<QPointer<WindowRow>> m_gone;
+    qsizetype m_goneSinceTrim = 0;
+    bool m_deleting = false;
     // What the rows show, so that a new picture does not rebuild them.
     QStringList m_shownKeys;
 };

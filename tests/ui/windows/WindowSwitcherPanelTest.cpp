@@ -120,6 +120,7 @@ private Q_SLOTS:
     void saysWhatTheWindowManagerLacks();
     void keepsRowsOfWindowsStillListed();
     void buildingARowLaysOutNoOtherRow();
+    void deletesTheRowsOfWindowsThatWentAShareAtATime();
     void showsATitleOnAtMostTwoLines_data();
     void showsATitleOnAtMostTwoLines();
     void keepsALongAppNameOnOneLineWithinTheRow_data();
@@ -277,6 +278,41 @@ void WindowSwitcherPanelTest::buildingARowLaysOutNoOtherRow()
     for (qsizetype i = 0; i < before.size(); ++i) {
         QCOMPARE(before.at(i)->geometry(), places.at(i));
     }
+}
+
+// When many windows go at once, their rows leave the list at once and are deleted a share at a
+// time, so that the event loop is not held while they are all taken down.
+void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 80; ++i) {
+        desk.control.list.append({ 0x800 + quint32(i), editorPid, u"Sheet %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
+                                   true, false });
+    }
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return switcher.rows().size() >= 60;
+        },
+        10000));
+    int deleted = 0;
+    int going = 0;
+    for (WindowRow *row : switcher.rows()) {
+        if (row->window().title.startsWith(u"Sheet"_s)) {
+            ++going;
+            connect(row, &QObject::destroyed, this, [&deleted] { ++deleted; });
+        }
+    }
+
+    desk.control.list.removeIf([](const ControlledWindow &window) { return window.title.startsWith(u"Sheet"_s); });
+    switcher.refresh();
+    QCOMPARE(switcher.rows().size(), 3);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(deleted > 0 && deleted <= 25, qPrintable(QString::number(deleted)));
+    QTRY_COMPARE(deleted, going);
 }
 
 // A title is shown whole on one line, on two, or on two ending with an ellipsis; the row is as
