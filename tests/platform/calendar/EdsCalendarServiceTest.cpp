@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <ctime>
+#include <dlfcn.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +32,30 @@ void writeFile(const QString &path, const QString &text)
 }
 
 const QString noAnswer = QStringLiteral("The calendar service did not answer. Try again in a moment.");
+
+// The service's client library keeps one source registry per process for as long as anything
+// holds it, and hands it to every new connection: a backend made while an earlier one's calls
+// still hold theirs finds the registry answered already. Waits until no registry is left. The
+// library is the one the calendar module loaded; the test program does not link it.
+void waitForNoRegistry()
+{
+    void *library = ::dlopen("libedataserver-1.2.so.27", RTLD_NOW | RTLD_NOLOAD);
+    QVERIFY2(library, "the calendar module has not loaded the service's library");
+    const auto closeLibrary = qScopeGuard([library] { ::dlclose(library); });
+    using NewRegistry = void *(*)(void *cancellable, void **error);
+    using WeakPointer = void (*)(void *object, void **location);
+    using Unref = void (*)(void *object);
+    const auto newRegistry = reinterpret_cast<NewRegistry>(::dlsym(library, "e_source_registry_new_sync"));
+    const auto weakPointer = reinterpret_cast<WeakPointer>(::dlsym(library, "g_object_add_weak_pointer"));
+    const auto unref = reinterpret_cast<Unref>(::dlsym(library, "g_object_unref"));
+    QVERIFY(newRegistry && weakPointer && unref);
+    // The one alive, or a new one from the running service.
+    void *alive = newRegistry(nullptr, nullptr);
+    QVERIFY(alive);
+    weakPointer(alive, &alive);
+    unref(alive);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
+}
 
 } // namespace
 
@@ -241,7 +266,10 @@ private Q_SLOTS:
             running.setNeeded(true);
             QTRY_COMPARE_WITH_TIMEOUT(running.access(CalendarBackend::Kind::events),
                                       CalendarBackend::Access::fullAccess, 60000);
+            // A read of its own, still holding the registry when it goes.
+            running.events(m_start, m_start.addDays(30));
         }
+        waitForNoRegistry();
         auto stopped = std::make_unique<StoppedServices>();
         QVERIFY(!stopped->isEmpty());
         DesktopCalendar backend;
@@ -263,6 +291,7 @@ private Q_SLOTS:
     // fails the next backend once the service answers again.
     void goingAwayWhileConnectingLeavesTheNextBackendWorking()
     {
+        waitForNoRegistry();
         {
             const StoppedServices stopped;
             QVERIFY(!stopped.isEmpty());
