@@ -201,7 +201,7 @@ std::unique_ptr<TileView> studioTile(const WidgetContext &context)
 // The studio panel comes with the studio tile and is made from the widget alone.
 QWidget *studioSection(WidgetPanel &panel, QWidget *parent)
 {
-    return new StudioPanel(panel.widget(), parent);
+    return new StudioPanel(panel.widget(), panel.store(), parent);
 }
 
 // The panels of the system controls are made from the store's services.

@@ -1,5 +1,6 @@
 #include "model/time/DateFormatterCache.h"
 #include "support/IcsCalendarBackend.h"
+#include "support/NoDesktopOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalendarSection.h"
@@ -136,15 +137,7 @@ private Q_SLOTS:
 // With no browser the desktop can hand the meeting to, the panel says so.
 void CalendarSectionsTest::aJoinTheDesktopCannotOpenIsTold()
 {
-    QTemporaryDir nothing;
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray browser = qgetenv("BROWSER");
-    qputenv("PATH", QFile::encodeName(nothing.path()));
-    qunsetenv("BROWSER");
-    const auto restore = qScopeGuard([&] {
-        qputenv("PATH", path);
-        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
-    });
+    const NoDesktopOpener noOpener;
     Calendar calendar(week());
     const std::unique_ptr<WidgetPanel> panel = calendar.open(u"calendar"_s);
     QPushButton *join = nullptr;

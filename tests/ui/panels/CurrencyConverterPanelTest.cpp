@@ -2,8 +2,10 @@
 
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
+#include "support/NoDesktopOpener.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 
 #include <QDesktopServices>
@@ -162,6 +164,17 @@ private Q_SLOTS:
         link.click();
         QDesktopServices::unsetUrlHandler(u"https"_s);
         QCOMPARE(opened.addresses, QList<QUrl> { CurrencyConverterPanel::serviceInformation() });
+        QVERIFY(panel.error().isEmpty());
+
+        // Where the desktop has nothing to open it with, the panel says so.
+        const NoDesktopOpener noOpener;
+        link.click();
+        QCOMPARE(panel.error(), WebBrowser::unopenedSentence());
+        bool shown = false;
+        for (const QLabel *label : panel.findChildren<QLabel *>()) {
+            shown = shown || (label->isVisible() && label->text() == WebBrowser::unopenedSentence());
+        }
+        QVERIFY(shown);
     }
 
     void reportsFailures_data()

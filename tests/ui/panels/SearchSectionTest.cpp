@@ -1,6 +1,7 @@
 #include "ui/panels/sections/SearchSection.h"
 
 #include "support/Files.h"
+#include "support/NoDesktopOpener.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -103,15 +104,7 @@ private Q_SLOTS:
     // With no browser the desktop can hand the search to, the panel says so.
     void aSearchTheDesktopCannotOpenIsTold()
     {
-        QTemporaryDir nothing;
-        const QByteArray path = qgetenv("PATH");
-        const QByteArray browser = qgetenv("BROWSER");
-        qputenv("PATH", QFile::encodeName(nothing.path()));
-        qunsetenv("BROWSER");
-        const auto restore = qScopeGuard([&] {
-            qputenv("PATH", path);
-            browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
-        });
+        const NoDesktopOpener noOpener;
         OpenedSearch opened(u"webSearch"_s);
         SearchSection &section = opened.section();
         section.field()->setText(u"weather"_s);

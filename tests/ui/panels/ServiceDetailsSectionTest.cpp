@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
+#include "support/NoDesktopOpener.h"
 #include "support/OpenedPanel.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
@@ -10,6 +11,7 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/ServiceDetailsView.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 
 #include <QBoxLayout>
@@ -402,6 +404,33 @@ private Q_SLOTS:
         if (detail.contains(u'\n')) {
             QVERIFY(std::abs(detailLineGap(*section.detailLabel()) - 5) <= 1);
         }
+    }
+
+    // A row with a link opens its page in the desktop's browser; where the desktop has nothing
+    // to open it with, the panel says so.
+    void aRowOpensItsPageOrTellsWhyNot()
+    {
+        RemoteValue remote;
+        remote.value = u"2"_s;
+        remote.rows = { ServiceRow { u"a"_s, u"Pull request"_s, u"open"_s, u"https://rows.example/pr/1"_s } };
+        ServiceDetailsStore fixture;
+        fixture.answers.append(remote);
+        ServiceDetailsSection &section = fixture.refreshed();
+        QWidget *row = nullptr;
+        for (QWidget *card : section.detailsView()->findChildren<QWidget *>()) {
+            if (card->toolTip() == u"https://rows.example/pr/1"_s) {
+                row = card;
+            }
+        }
+        QVERIFY(row);
+        {
+            ServiceDetailsLinks links;
+            QTest::mouseClick(row, Qt::LeftButton);
+            QCOMPARE(links.opened, QList { QUrl(u"https://rows.example/pr/1"_s) });
+        }
+        const NoDesktopOpener noOpener;
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(fixture.store->error(), std::optional(WebBrowser::unopenedSentence()));
     }
 
     void failedValueHidesTheDetails()

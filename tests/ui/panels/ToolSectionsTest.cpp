@@ -1,3 +1,4 @@
+#include "support/NoDesktopOpener.h"
 #include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -356,15 +357,7 @@ void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
 // With no browser the desktop can hand the page to, the panel says so.
 void ToolSectionsTest::aBookmarkTheDesktopCannotOpenIsTold()
 {
-    QTemporaryDir nothing;
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray browser = qgetenv("BROWSER");
-    qputenv("PATH", QFile::encodeName(nothing.path()));
-    qunsetenv("BROWSER");
-    const auto restore = qScopeGuard([&] {
-        qputenv("PATH", path);
-        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
-    });
+    const NoDesktopOpener noOpener;
     OpenedTools<BookmarksSection> bookmarks(u"bookmarks"_s, { { u"urls"_s, u"https://example.org/a"_s } });
     for (QPushButton *button : bookmarks.section().findChildren<QPushButton *>()) {
         if (button->toolTip() == u"https://example.org/a"_s) {

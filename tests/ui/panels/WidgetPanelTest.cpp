@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
+#include "support/NoDesktopOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/sections/HintSection.h"
@@ -426,6 +427,7 @@ void WidgetPanelTest::linksTheDesktopCannotOpenAreTold_data()
         << QVariantMap { { WidgetOption::endpoint, u"https://a.example/usage"_s },
                          { WidgetOption::dashboard, u"https://dash.example/a"_s } }
         << "Open Dashboard";
+    QTest::newRow("studio page") << "xStudio" << QVariantMap() << "For You";
 }
 
 // With no browser the desktop can hand a page to, a panel's link says so.
@@ -434,15 +436,7 @@ void WidgetPanelTest::linksTheDesktopCannotOpenAreTold()
     QFETCH(QString, kind);
     QFETCH(QVariantMap, options);
     QFETCH(QString, link);
-    QTemporaryDir nothing;
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray browser = qgetenv("BROWSER");
-    qputenv("PATH", QFile::encodeName(nothing.path()));
-    qunsetenv("BROWSER");
-    const auto restore = qScopeGuard([&] {
-        qputenv("PATH", path);
-        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
-    });
+    const NoDesktopOpener noOpener;
     TestStore test;
     AppStore &store = test.create();
     store.add(kind);

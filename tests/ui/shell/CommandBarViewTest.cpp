@@ -4,6 +4,7 @@
 #include "services/commandbar/CommandBarModel.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
+#include "support/NoDesktopOpener.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/commandbar/CommandBarList.h"
@@ -159,12 +160,7 @@ private Q_SLOTS:
     // takes it away.
     void aWebSearchTheDesktopCannotOpenIsToldInTheBar()
     {
-        QTemporaryDir emptyPath;
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(emptyPath.path()));
-        qunsetenv("BROWSER");
-        qunsetenv("DEFAULT_BROWSER");
-        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        const NoDesktopOpener noOpener;
         TestStore test;
         AppStore &store = test.create();
         StoreCommandBarOperations operations(store);

@@ -8,6 +8,7 @@
 #include "services/connection/ServiceCall.h"
 #include "services/connection/ServiceHosts.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 
 #include <QComboBox>
@@ -110,7 +111,12 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     connect(m_to, &QComboBox::currentTextChanged, this, &CurrencyConverterPanel::setQuote);
     connect(swapButton, &QPushButton::clicked, this, &CurrencyConverterPanel::swap);
     connect(m_fetch, &QPushButton::clicked, this, &CurrencyConverterPanel::refresh);
-    connect(m_link, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(serviceInformation()); });
+    connect(m_link, &LinkButton::clicked, this, [this] {
+        if (!QDesktopServices::openUrl(serviceInformation())) {
+            m_error = WebBrowser::unopenedSentence();
+            evaluate();
+        }
+    });
     evaluate();
 }
 

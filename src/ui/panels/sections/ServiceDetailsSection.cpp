@@ -296,6 +296,8 @@ void ServiceDetailsSection::evaluate()
             // The windows, figures and rows first: what the value carries comes before when and
             // how it was read.
             m_details = new ServiceDetailsView(this);
+            connect(m_details, &ServiceDetailsView::linkClicked, this,
+                    [this](const QUrl &address) { WebBrowser::open(m_panel.store(), address); });
             m_details->setValue(value);
             m_column->addWidget(m_details);
             m_updated = mutedLabel(

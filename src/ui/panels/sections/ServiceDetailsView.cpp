@@ -3,7 +3,6 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/TabularLabel.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,8 +32,9 @@ void serviceDetailsTwoLines(QLabel &label)
 class ServiceDetailsRow : public QWidget
 {
 public:
-    ServiceDetailsRow(const ServiceRow &row, QWidget *parent)
+    ServiceDetailsRow(const ServiceRow &row, ServiceDetailsView &view, QWidget *parent)
         : QWidget(parent)
+        , m_view(view)
         , m_link(ServiceDetailsView::link(row))
     {
         auto *lines = new QVBoxLayout(this);
@@ -74,11 +74,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (m_link && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            QDesktopServices::openUrl(*m_link);
+            Q_EMIT m_view.linkClicked(*m_link);
         }
     }
 
 private:
+    ServiceDetailsView &m_view;
     std::optional<QUrl> m_link;
 };
 
@@ -212,7 +213,7 @@ void ServiceDetailsView::rebuild()
         entries->setContentsMargins(0, 0, 0, 0);
         entries->setSpacing(10);
         for (const ServiceRow &row : m_value.rows) {
-            entries->addWidget(new ServiceDetailsRow(row, list));
+            entries->addWidget(new ServiceDetailsRow(row, *this, list));
         }
         // Room beyond the rows' own lines stays below them.
         entries->addStretch(1);

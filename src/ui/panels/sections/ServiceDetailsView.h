@@ -10,7 +10,8 @@ class QVBoxLayout;
 
 // What a connected widget's value carries beyond its headline: the usage windows of an
 // allowance with what is left, else its labelled figures, and its list rows, each opening its
-// link when it has a safe one. Read-only; rebuilt whenever it is handed a new value.
+// link when it has a safe one (handed to whoever opens pages for it). Read-only; rebuilt
+// whenever it is handed a new value.
 class ServiceDetailsView : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     // The address a row opens: a web address (https or http) without a user name or password,
     // else none.
     static std::optional<QUrl> link(const ServiceRow &row);
+
+Q_SIGNALS:
+    // A row with a safe link was clicked.
+    void linkClicked(const QUrl &address);
 
 private:
     void rebuild();

@@ -4,18 +4,18 @@
 #include "model/time/MeetingLink.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "store/AppStore.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/tiles/calendar/CalendarMini.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 #include "ui/tiles/clock/FaceText.h"
 
-#include <QDesktopServices>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::optional<QUrl> &link,
-                                ZoomMeetingService *meeting)
+                                ZoomMeetingService *meeting, AppStore *store)
 {
     if (events.isEmpty()) {
         return MeetingCenterTile(u"No upcoming meeting"_s, u"Calendar & Zoom"_s, {}, meeting);
@@ -23,7 +23,7 @@ MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::o
     const CalendarEvent &event = events.first();
     std::function<void()> join;
     if (link) {
-        join = [url = *link] { QDesktopServices::openUrl(url); };
+        join = [store, url = *link] { WebBrowser::open(*store, url); };
     }
     return MeetingCenterTile(
         event.title.isEmpty() ? u"No upcoming meeting"_s : event.title,
@@ -40,6 +40,7 @@ CalendarTile::CalendarTile(const WidgetContext &context, QObject *parent)
     , m_events(context.store->visibleEvents(context.widget))
 {
     if (isMeetingCentre()) {
+        m_store = context.store;
         m_meeting = &context.store->zoom();
         // The controls follow what Zoom shows.
         connect(m_meeting, &ZoomMeetingService::changed, this, &TileView::changed);
@@ -62,7 +63,7 @@ bool CalendarTile::isMeetingCentre() const
 QStringList CalendarTile::texts() const
 {
     if (isMeetingCentre()) {
-        const MeetingCenterTile centre = meetingCentre(m_events, m_joinLink, m_meeting);
+        const MeetingCenterTile centre = meetingCentre(m_events, m_joinLink, m_meeting, m_store);
         return { centre.title(), centre.time() };
     }
     return CalendarMini(m_kind, m_date, m_events, m_tasks).texts();
@@ -71,7 +72,7 @@ QStringList CalendarTile::texts() const
 void CalendarTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     if (isMeetingCentre()) {
-        meetingCentre(m_events, m_joinLink, m_meeting).paint(painter, frame, scheme);
+        meetingCentre(m_events, m_joinLink, m_meeting, m_store).paint(painter, frame, scheme);
         return;
     }
     CalendarMini(m_kind, m_date, m_events, m_tasks).paint(painter, frame, scheme);
@@ -79,10 +80,10 @@ void CalendarTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
 
 bool CalendarTile::press(const QPointF &point, const QRectF &frame)
 {
-    return isMeetingCentre() && meetingCentre(m_events, m_joinLink, m_meeting).press(point, frame);
+    return isMeetingCentre() && meetingCentre(m_events, m_joinLink, m_meeting, m_store).press(point, frame);
 }
 
 QString CalendarTile::toolTip(const QPointF &point, const QRectF &frame) const
 {
-    return isMeetingCentre() ? meetingCentre(m_events, m_joinLink, m_meeting).toolTip(point, frame) : QString();
+    return isMeetingCentre() ? meetingCentre(m_events, m_joinLink, m_meeting, m_store).toolTip(point, frame) : QString();
 }

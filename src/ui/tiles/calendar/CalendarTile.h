@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+class AppStore;
 class ZoomMeetingService;
 
 // The tile of the calendar widgets: the events the store chose for the widget in the face of its
@@ -40,4 +41,6 @@ private:
     std::optional<QUrl> m_joinLink;
     // The Zoom meeting the meeting centre's controls press; null for other kinds.
     ZoomMeetingService *m_meeting = nullptr;
+    // Where a join the desktop cannot open is told; null for other kinds.
+    AppStore *m_store = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "ui/tiles/studio/StudioPanel.h"
 
 #include "ui/UiLog.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QPainter>
 #include <QUrl>
@@ -34,7 +34,6 @@ StudioLinkButton::StudioLinkButton(StudioAction action, QWidget *parent)
     setText(m_action.title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { StudioPanel::open(m_action.url); });
 }
 
 QSize StudioLinkButton::sizeHint() const
@@ -70,7 +69,7 @@ void StudioLinkButton::paintEvent(QPaintEvent *)
         m_action.title, ink);
 }
 
-StudioPanel::StudioPanel(const DockWidget &widget, QWidget *parent)
+StudioPanel::StudioPanel(const DockWidget &widget, AppStore &store, QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
@@ -78,7 +77,10 @@ StudioPanel::StudioPanel(const DockWidget &widget, QWidget *parent)
     grid->setVerticalSpacing(int(panelRowSpacing));
     const QList<StudioAction> &actions = StudioLinks::actions(widget.kind);
     for (int i = 0; i < int(actions.size()); ++i) {
-        grid->addWidget(new StudioLinkButton(actions.at(i), this), i / panelColumns, i % panelColumns);
+        auto *button = new StudioLinkButton(actions.at(i), this);
+        connect(button, &QAbstractButton::clicked, this,
+                [&store, url = actions.at(i).url] { StudioPanel::open(store, url); });
+        grid->addWidget(button, i / panelColumns, i % panelColumns);
     }
     for (int column = 0; column < panelColumns; ++column) {
         grid->setColumnStretch(column, 1);
@@ -91,7 +93,7 @@ QList<StudioLinkButton *> StudioPanel::buttons() const
     return findChildren<StudioLinkButton *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-bool StudioPanel::open(const QString &url)
+bool StudioPanel::open(AppStore &store, const QString &url)
 {
     // The scheme is checked on the text itself, before QUrl normalises anything.
     if (!url.startsWith("https://"_L1)) {
@@ -103,5 +105,5 @@ bool StudioPanel::open(const QString &url)
         qCWarning(lcTiles) << "refused to open a studio page with an invalid address";
         return false;
     }
-    return QDesktopServices::openUrl(address);
+    return WebBrowser::open(store, address);
 }

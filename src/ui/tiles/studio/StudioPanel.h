@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class AppStore;
+
 // One studio page as a button: its symbol over its title on a faint rounded card. A click opens
 // the page in the default web browser.
 class StudioLinkButton : public QAbstractButton
@@ -29,16 +31,16 @@ private:
 
 // The body of a studio widget's panel: a button for each of its six studio pages, three to a
 // row. Pages open through the desktop's URL handler and only over https; the panel stays as it
-// is.
+// is, and the store's error says so when the desktop has nothing to open a page with.
 class StudioPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit StudioPanel(const DockWidget &widget, QWidget *parent = nullptr);
+    StudioPanel(const DockWidget &widget, AppStore &store, QWidget *parent = nullptr);
 
     QList<StudioLinkButton *> buttons() const;
 
     // Hands the address to the desktop's handler; an address that is not https is refused.
-    static bool open(const QString &url);
+    static bool open(AppStore &store, const QString &url);
 };

@@ -2,7 +2,9 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/time/DateFormatterCache.h"
+#include "support/NoDesktopOpener.h"
 #include "support/TestStore.h"
+#include "ui/panels/sections/WebBrowser.h"
 #include "ui/tiles/calendar/CalendarMini.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 #include "ui/tiles/host/WidgetContext.h"
@@ -228,6 +230,13 @@ void CalendarTileTest::joinOpensTheMeeting()
     QCOMPARE(none.joinLink(), std::nullopt);
     QVERIFY(!none.press(join.center(), frame));
     QCOMPARE(m_links.opened.size(), 1);
+
+    // Where the desktop has nothing to open it with, the store's error says so.
+    QDesktopServices::unsetUrlHandler("https");
+    const auto handled = qScopeGuard([this] { QDesktopServices::setUrlHandler("https", &m_links, "open"); });
+    const NoDesktopOpener noOpener;
+    QVERIFY(centre.press(join.center(), frame));
+    QCOMPARE(m_store->error(), std::optional(WebBrowser::unopenedSentence()));
 }
 
 void CalendarTileTest::lookalikeHostIsNoMeeting()

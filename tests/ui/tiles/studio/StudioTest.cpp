@@ -1,4 +1,6 @@
 #include "model/faces/StudioLinks.h"
+#include "store/AppStore.h"
+#include "support/TestStore.h"
 #include "ui/tiles/studio/StudioPanel.h"
 #include "ui/tiles/studio/StudioTile.h"
 
@@ -44,6 +46,7 @@ class StudioTest : public QObject
     Q_OBJECT
 
     RecordingBrowser m_browser;
+    TestStore m_test;
 
 private Q_SLOTS:
     void initTestCase();
@@ -59,6 +62,7 @@ private Q_SLOTS:
 
 void StudioTest::initTestCase()
 {
+    m_test.create();
     QDesktopServices::setUrlHandler("https", &m_browser, "open");
     QDesktopServices::setUrlHandler("http", &m_browser, "open");
     QDesktopServices::setUrlHandler("file", &m_browser, "open");
@@ -114,7 +118,7 @@ void StudioTest::everyLinkReachesTheBrowser()
     QFETCH(QStringList, titles);
     QFETCH(QStringList, paths);
     m_browser.opened.clear();
-    StudioPanel panel(widget(kind));
+    StudioPanel panel(widget(kind), *m_test.store);
     panel.resize(360, 200);
     const QList<StudioLinkButton *> buttons = panel.buttons();
     QCOMPARE(buttons.size(), 6);
@@ -139,18 +143,18 @@ void StudioTest::everyLinkReachesTheBrowser()
 void StudioTest::onlyHttpsIsOpened()
 {
     m_browser.opened.clear();
-    QVERIFY(!StudioPanel::open("http://x.com/home"));
-    QVERIFY(!StudioPanel::open("file:///etc/passwd"));
-    QVERIFY(!StudioPanel::open("HTTPS://x.com/home"));
-    QVERIFY(!StudioPanel::open("https://"));
+    QVERIFY(!StudioPanel::open(*m_test.store, "http://x.com/home"));
+    QVERIFY(!StudioPanel::open(*m_test.store, "file:///etc/passwd"));
+    QVERIFY(!StudioPanel::open(*m_test.store, "HTTPS://x.com/home"));
+    QVERIFY(!StudioPanel::open(*m_test.store, "https://"));
     QVERIFY(m_browser.opened.isEmpty());
-    QVERIFY(StudioPanel::open("https://x.com/home"));
+    QVERIFY(StudioPanel::open(*m_test.store, "https://x.com/home"));
     QCOMPARE(m_browser.opened, QList { QUrl("https://x.com/home") });
 }
 
 void StudioTest::columnsShareTheWidth()
 {
-    StudioPanel panel(widget("xStudio"));
+    StudioPanel panel(widget("xStudio"), *m_test.store);
     panel.resize(600, 200);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
