@@ -232,8 +232,20 @@ X11RunningApps::X11RunningApps(X11Connection &x, QStringList entryFolders, QStri
     m_clientList = m_x.ewmh()->_NET_CLIENT_LIST;
     m_x.subscribe(XCB_PROPERTY_NOTIFY, m_x.root(), this, [this](const xcb_generic_event_t *event) {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (m_connected && notify->atom == m_clientList) {
-            Q_EMIT changed();
+        // The window manager rewrites the list once for every window it takes or lets go: the
+        // changes read together are announced once, after them, so that hundreds of windows
+        // closing at once do not have the list read again for each.
+        if (m_connected && notify->atom == m_clientList && !m_announcing) {
+            m_announcing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_announcing = false;
+                    if (m_connected) {
+                        Q_EMIT changed();
+                    }
+                },
+                Qt::QueuedConnection);
         }
     });
     // The server went away: every app it listed is gone with it.

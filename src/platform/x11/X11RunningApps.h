@@ -60,4 +60,6 @@ private:
     std::unique_ptr<EntryIndex> m_entries;
     uint32_t m_clientList = 0;
     bool m_connected = false;
+    // A change of the client list is announced and not yet told.
+    bool m_announcing = false;
 };

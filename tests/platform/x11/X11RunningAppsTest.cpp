@@ -6,11 +6,13 @@
 #include "support/XServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <unistd.h>
 #include <xcb/xcb_ewmh.h>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void listsLaunchedApps();
     void listsWindowsWithoutProcess();
     void announcesQuits();
+    void announcesABurstOfClosesOnce();
     void forgetsEverythingWhenTheServerGoes();
 
 private:
@@ -321,6 +324,37 @@ void X11RunningAppsTest::announcesQuits()
     QVERIFY(probe->waitForFinished());
     QVERIFY(m_changed->wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), after, 20000);
+}
+
+// The window manager rewrites its client list once for each window that goes: many windows
+// going at once are announced once, not once for each, so that the list is not read again and
+// again for what has already gone.
+void X11RunningAppsTest::announcesABurstOfClosesOnce()
+{
+    const QList<qint32> before = pids(m_apps->list());
+    const int managed = XServer::managedWindows(m_display);
+    QProcess *many = launch({ u"--instance"_s, u"many"_s, u"--class"_s, u"Many"_s, u"--windows"_s, u"25"_s });
+    QVERIFY(many->waitForStarted());
+    const auto manyPid = qint32(many->processId());
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), managed + 25, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), before + QList<qint32>({ manyPid }), 20000);
+    QTest::qWait(100);
+
+    m_changed->clear();
+    many->terminate();
+    QVERIFY(many->waitForFinished());
+    // Without a turn of the event loop until every window has gone, so that the dock hears of
+    // them all together, as it does when it is busy while they go.
+    QElapsedTimer waited;
+    waited.start();
+    while (XServer::managedWindows(m_display) != managed && waited.elapsed() < 20000) {
+        QThread::msleep(10);
+    }
+    QCOMPARE(XServer::managedWindows(m_display), managed);
+    QVERIFY(m_changed->wait(20000));
+    QTest::qWait(100);
+    QCOMPARE(m_changed->count(), 1);
+    QCOMPARE(pids(m_apps->list()), before);
 }
 
 void X11RunningAppsTest::forgetsEverythingWhenTheServerGoes()
