@@ -359,8 +359,14 @@ QList<X11RunningApps::ClientWindow> X11RunningApps::clientWindows(X11Connection 
             xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
         }
 
-        const QList<QByteArray> classParts
-            = propertyBytes(propertyReply(connection, cookie.wmClass).get()).split('\0');
+        xcb_generic_error_t *classError = nullptr;
+        const XcbReply<xcb_get_property_reply_t> wmClass(
+            xcb_get_property_reply(connection, cookie.wmClass, &classError));
+        // Windows closing at once are destroyed before the window manager has taken them all off
+        // its list: such a window answers that it is no more, and is no window to list.
+        const bool gone = classError && classError->error_code == XCB_WINDOW;
+        std::free(classError);
+        const QList<QByteArray> classParts = propertyBytes(wmClass.get()).split('\0');
         window.instance = QString::fromLatin1(classParts.value(0));
         window.className = QString::fromLatin1(classParts.value(1));
 
@@ -377,7 +383,9 @@ QList<X11RunningApps::ClientWindow> X11RunningApps::clientWindows(X11Connection 
             = transient && transient->format == 32 && xcb_get_property_value_length(transient.get()) >= 4;
 
         window.regular = normalType.value_or(!isTransient) && !skipTaskbar;
-        facts.append(window);
+        if (!gone) {
+            facts.append(window);
+        }
     }
     return facts;
 }

@@ -43,8 +43,8 @@ public:
         // Whether either could be read as text; an empty title is still a title.
         bool titleReadable = false;
     };
-    // The client list in the window manager's order, read in one round trip; empty without a
-    // window manager.
+    // The client list in the window manager's order, read in one round trip, less the windows
+    // destroyed before they could be read; empty without a window manager.
     static QList<ClientWindow> clientWindows(X11Connection &x);
     bool isConnected() const;
 

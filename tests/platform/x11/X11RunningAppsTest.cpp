@@ -67,6 +67,7 @@ private Q_SLOTS:
     void listsLaunchedApps();
     void listsWindowsWithoutProcess();
     void announcesQuits();
+    void leavesOutWindowsThatAreGone();
     void announcesABurstOfClosesOnce();
     void forgetsEverythingWhenTheServerGoes();
 
@@ -324,6 +325,36 @@ void X11RunningAppsTest::announcesQuits()
     QVERIFY(probe->waitForFinished());
     QVERIFY(m_changed->wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), after, 20000);
+}
+
+// Many windows closing at once are destroyed before the window manager has taken them all off
+// its client list: a window the list still names but which is gone is no app, though nothing of
+// it can be read.
+void X11RunningAppsTest::leavesOutWindowsThatAreGone()
+{
+    const QList<qint32> before = pids(m_apps->list());
+    QVERIFY(!before.isEmpty());
+    xcb_connection_t *const c = m_connection->connection();
+    xcb_ewmh_connection_t *const ewmh = m_connection->ewmh();
+    const auto roundTrip = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    const xcb_window_t gone = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, m_connection->root(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(c, gone);
+    xcb_ewmh_get_windows_reply_t clients {};
+    QVERIFY(xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_connection->screenNumber()),
+                                           &clients, nullptr));
+    QList<xcb_window_t> listed(clients.windows, clients.windows + clients.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+    QList<xcb_window_t> withGone = listed;
+    withGone.insert(1, gone);
+    xcb_ewmh_set_client_list(ewmh, m_connection->screenNumber(), uint32_t(withGone.size()), withGone.data());
+    roundTrip();
+
+    const QList<qint32> found = pids(m_apps->list());
+    xcb_ewmh_set_client_list(ewmh, m_connection->screenNumber(), uint32_t(listed.size()), listed.data());
+    roundTrip();
+    QCOMPARE(found, before);
 }
 
 // The window manager rewrites its client list once for each window that goes: many windows
