@@ -16,8 +16,13 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSounds)
@@ -27,48 +32,97 @@ namespace {
 constexpr qsizetype tapFrames = 4096;
 constexpr int soundRate = 44100;
 
-// Audio threads told to end. Each ends by itself and is deleted once it has, so that closing a
-// sound never waits on the main thread; at quit the program waits a bounded time for those still
-// running, so that a back end that hangs cannot hold it up for long. Main thread only.
-QList<QPointer<QThread>> &endingThreads()
+// Waits for the audio threads told to end, and deletes each once it has, on a thread of its own:
+// the main thread never waits for one, not even for the teardown that Qt's thread still runs
+// after its finished() (deleting what lived on it, a connection to the sound server among them).
+// At quit it waits a bounded time for those still running, so that a back end that hangs cannot
+// hold the program up for long. It is never destroyed, as it may be left waiting at exit.
+class ThreadReaper
 {
-    static QList<QPointer<QThread>> threads;
-    return threads;
-}
+public:
+    static ThreadReaper &instance()
+    {
+        static auto *reaper = new ThreadReaper;
+        return *reaper;
+    }
 
-void waitForEndingThreads()
-{
-    const QDeadlineTimer deadline(3000);
-    for (const QPointer<QThread> &thread : std::as_const(endingThreads())) {
-        if (!thread) {
-            continue;
+    // Takes a thread that was told to end (or that ends by itself). Main thread only.
+    void take(QThread *thread)
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_reaping.joinable()) {
+            m_reaping = std::thread([this] { reap(); });
         }
-        if (thread->wait(deadline)) {
-            delete thread.data();
+        m_ending.push_back(thread);
+        m_changed.notify_all();
+    }
+
+    // Waits for the threads taken, at most `bound`, and lets the reaper end. At quit only.
+    void close(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_reaping.joinable()) {
+            return;
+        }
+        m_closing = true;
+        m_changed.notify_all();
+        const bool ended = m_changed.wait_for(lock, bound, [this] { return m_ending.empty(); });
+        lock.unlock();
+        if (ended) {
+            m_reaping.join();
         } else {
             qCWarning(lcSounds) << "An audio thread did not end in time";
+            m_reaping.detach();
         }
     }
-    endingThreads().clear();
-}
 
-// Lets a thread that was told to end (or that ends by itself) finish on its own: it is deleted
-// once it has, and at quit it is waited for a bounded time. Its finished() must already be
-// connected to its deleteLater(). Main thread only.
+private:
+    void reap()
+    {
+        std::unique_lock lock(m_lock);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_ending.empty() || m_closing; });
+            if (m_ending.empty()) {
+                return;
+            }
+            QThread *thread = m_ending.front();
+            lock.unlock();
+            thread->wait();
+            delete thread;
+            lock.lock();
+            // Only now, so that an empty list means every thread taken has gone.
+            m_ending.pop_front();
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<QThread *> m_ending;
+    bool m_closing = false;
+    std::thread m_reaping;
+};
+
+constexpr std::chrono::milliseconds quitBound { 3000 };
+
+// Lets a thread that was told to end (or that ends by itself) finish on its own. Main thread only.
 void letEnd(QThread *thread)
 {
     if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
-        endingThreads().append(thread);
-        waitForEndingThreads();
+        // At quit, waited for here, a bounded time.
+        if (thread->wait(QDeadlineTimer(quitBound.count()))) {
+            delete thread;
+        } else {
+            qCWarning(lcSounds) << "An audio thread did not end in time";
+        }
         return;
     }
     static const bool registered = [] {
-        qAddPostRoutine(waitForEndingThreads);
+        qAddPostRoutine([] { ThreadReaper::instance().close(quitBound); });
         return true;
     }();
     Q_UNUSED(registered)
-    endingThreads().removeIf([](const QPointer<QThread> &ended) { return ended.isNull(); });
-    endingThreads().append(thread);
+    ThreadReaper::instance().take(thread);
 }
 
 // Runs one worker on a thread of its own: it is moved there at once and deleted there.
@@ -85,7 +139,6 @@ public:
     // Deletes the worker on its thread and lets the thread end.
     ~WorkerThread()
     {
-        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
         m_worker->deleteLater();
         m_thread->quit();
         letEnd(m_thread);
@@ -163,7 +216,6 @@ public:
     ~PulseLevelTap() override
     {
         QThread *ending = QThread::create([input = std::move(m_input)]() mutable { input.reset(); });
-        QObject::connect(ending, &QThread::finished, ending, &QObject::deleteLater);
         ending->start();
         letEnd(ending);
     }

@@ -14,6 +14,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
@@ -352,6 +354,73 @@ private Q_SLOTS:
         meter.start();
         QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 20000);
         meter.stop();
+    }
+
+    // A sound stopped while its thread still opens its file ends on that thread alone: the
+    // connection to the server it makes next, and tears down as it ends, is never waited for on
+    // the main thread, not even while libpulse's thread holds it, reading its cookie from a disk
+    // that is slow to answer. Whether libpulse's thread reaches the cookie before the sound's
+    // thread tears the connection down is a race, which it wins more often on one core: the
+    // threads run on this one's, and the stop is tried again until it does.
+    void aSoundStoppedAsItStartsHoldsNobody()
+    {
+        QFile rain(QDir(soundsFolder()).filePath(u"Rain.wav"_qs));
+        QVERIFY(rain.open(QIODevice::WriteOnly));
+        rain.write(wave(tone(22050, 12000)));
+        rain.close();
+        const QString cookie
+            = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + u"/.config"_qs) + u"/pulse/cookie"_qs;
+        if (!QFileInfo(cookie).isFile()) {
+            QSKIP("needs the cookie the sound server wrote in the home");
+        }
+        // Threads inherit the core of the thread that starts them.
+        cpu_set_t all;
+        QVERIFY(::sched_getaffinity(0, sizeof all, &all) == 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        QVERIFY(::sched_setaffinity(0, sizeof one, &one) == 0);
+        auto unpin = qScopeGuard([&all] { ::sched_setaffinity(0, sizeof all, &all); });
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            // The sound's thread, as Qt names it, and libpulse's.
+            HeldOpens opening(rain.fileName(), "QThread");
+            HeldOpens reading(cookie, "threaded-ml");
+            if (!opening.isReady() || !reading.isReady()) {
+                QSKIP("needs fanotify's permission events (CAP_SYS_ADMIN) to hold a file's opening");
+            }
+            // Both let go of after 20 s at the latest, so that a main thread that waits fails the
+            // test rather than hangs it.
+            std::atomic<bool> done = false;
+            std::thread watchdog([&] {
+                for (int tenth = 0; tenth < 200 && !done; ++tenth) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                opening.release();
+                reading.release();
+            });
+            auto endWatchdog = qScopeGuard([&] {
+                done = true;
+                watchdog.join();
+            });
+            BackgroundSounds sounds(soundsFolder());
+            sounds.start();
+            QTRY_VERIFY_WITH_TIMEOUT(opening.isHolding(), 10000);
+            sounds.stop();
+            QVERIFY(!sounds.isPlaying());
+            opening.release();
+            // The main thread's events wait meanwhile.
+            const QDeadlineTimer reached(1000);
+            while (!reading.isHolding() && !reached.hasExpired()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!reading.isHolding()) {
+                continue;
+            }
+            QTest::qWait(1000);
+            QVERIFY2(reading.isHolding(), "The main thread waited for a stopped sound's thread.");
+            return;
+        }
+        QSKIP("libpulse's thread never reached its cookie before the stopped sound's thread ended");
     }
 
     void filePlaysUntilStopped()
