@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -226,9 +227,15 @@ void WindowSwitcherPanel::deleteGoneRows()
     m_deleting = false;
     if (m_goneSinceTrim >= rowsWorthReleasing) {
         m_goneSinceTrim = 0;
-        // Once the rows are deleted, gives the memory they held back to the system: the allocator
-        // keeps freed pages of a large list otherwise, long after its windows are gone.
-        QTimer::singleShot(frameMs, this, [] { malloc_trim(0); });
+        // Once the rows are deleted, gives the memory they held back to the system. The style
+        // keeps a picture of every button it drew, keyed by that button's own palette, which no
+        // button matches again once it is deleted: hundreds of rows leave megabytes of them until
+        // the cache overflows. And the allocator keeps the freed pages of a large list otherwise,
+        // long after its windows are gone.
+        QTimer::singleShot(frameMs, this, [] {
+            QPixmapCache::clear();
+            malloc_trim(0);
+        });
     }
 }
 

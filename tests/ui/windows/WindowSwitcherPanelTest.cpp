@@ -9,6 +9,7 @@
 #include "ui/windows/WindowSwitcherPanel.h"
 
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -281,7 +282,8 @@ void WindowSwitcherPanelTest::buildingARowLaysOutNoOtherRow()
 }
 
 // When many windows go at once, their rows leave the list at once and are deleted a share at a
-// time, so that the event loop is not held while they are all taken down.
+// time, so that the event loop is not held while they are all taken down; then the pictures kept
+// for drawing them are let go too.
 void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
 {
     SwitcherDesk desk(false);
@@ -306,6 +308,14 @@ void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
         }
     }
 
+    // The style keeps pictures of the buttons it draws in Qt's shared picture cache, one for each
+    // button's own palette: a picture kept there stands for them.
+    desk.panel->grab();
+    QPixmap kept(16, 16);
+    kept.fill(Qt::red);
+    const QString keptKey = u"window-switcher-test-picture"_s;
+    QVERIFY(QPixmapCache::insert(keptKey, kept));
+
     desk.control.list.removeIf([](const ControlledWindow &window) { return window.title.startsWith(u"Sheet"_s); });
     switcher.refresh();
     QCOMPARE(switcher.rows().size(), 3);
@@ -313,6 +323,8 @@ void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(deleted > 0 && deleted <= 25, qPrintable(QString::number(deleted)));
     QTRY_COMPARE(deleted, going);
+    QPixmap found;
+    QTRY_VERIFY(!QPixmapCache::find(keptKey, &found));
 }
 
 // A title is shown whole on one line, on two, or on two ending with an ellipsis; the row is as
