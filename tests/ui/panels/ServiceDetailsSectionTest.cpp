@@ -14,6 +14,7 @@
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
@@ -406,8 +407,8 @@ private Q_SLOTS:
         }
     }
 
-    // A row with a link opens its page in the desktop's browser; where the desktop has nothing
-    // to open it with, the panel says so.
+    // A row with a link is a button that opens its page in the desktop's browser; where the
+    // desktop has nothing to open it with, the panel says so.
     void aRowOpensItsPageOrTellsWhyNot()
     {
         RemoteValue remote;
@@ -416,17 +417,22 @@ private Q_SLOTS:
         ServiceDetailsStore fixture;
         fixture.answers.append(remote);
         ServiceDetailsSection &section = fixture.refreshed();
-        QWidget *row = nullptr;
-        for (QWidget *card : section.detailsView()->findChildren<QWidget *>()) {
+        QAbstractButton *row = nullptr;
+        for (QAbstractButton *card : section.detailsView()->findChildren<QAbstractButton *>()) {
             if (card->toolTip() == u"https://rows.example/pr/1"_s) {
                 row = card;
             }
         }
         QVERIFY(row);
+        // A button named by its title, reached and pressed from the keyboard too.
+        QCOMPARE(row->accessibleName().isEmpty() ? row->text() : row->accessibleName(), u"Pull request"_s);
+        QCOMPARE(row->focusPolicy(), Qt::StrongFocus);
         {
             ServiceDetailsLinks links;
             QTest::mouseClick(row, Qt::LeftButton);
-            QCOMPARE(links.opened, QList { QUrl(u"https://rows.example/pr/1"_s) });
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_Space);
+            QCOMPARE(links.opened, QList({ QUrl(u"https://rows.example/pr/1"_s), QUrl(u"https://rows.example/pr/1"_s) }));
         }
         const NoDesktopOpener noOpener;
         QTest::mouseClick(row, Qt::LeftButton);

@@ -2,9 +2,10 @@
 
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/TabularLabel.h"
+#include "ui/theme/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -28,59 +29,75 @@ void serviceDetailsTwoLines(QLabel &label)
     label.setSizePolicy(policy);
 }
 
-// One list row: title and subtitle on a faint rounded card, opening its link when clicked.
+// A list row's title and subtitle, on the card's own layout.
+void addRowLabel(const ServiceRow &row, QWidget &card)
+{
+    auto *lines = new QVBoxLayout(&card);
+    lines->setContentsMargins(8, 8, 8, 8);
+    lines->setSpacing(3);
+    QLabel *title = textLabel(row.title.isEmpty() ? u"Untitled"_s : row.title, Theme::TextSize::body,
+                              Theme::TextWeight::medium, Theme::TextFace::standard, &card);
+    serviceDetailsTwoLines(*title);
+    lines->addWidget(title);
+    // Present even when empty, so every row has the same shape.
+    QLabel *subtitle = mutedLabel(row.subtitle, &card);
+    subtitle->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    serviceDetailsTwoLines(*subtitle);
+    lines->addWidget(subtitle);
+    // A card keeps the lines its width needs when the list is short of room: the list
+    // scrolls instead.
+    card.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+// The faint rounded card under a row, ringed while it has the keyboard's focus.
+void paintRowCard(QWidget &card, bool focused)
+{
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card.rect()), 8, 8);
+    painter.fillPath(shape, QColor(255, 255, 255, qRound(0.045 * 255)));
+    if (focused) {
+        painter.setPen(QPen(ThemeColor::electric().resolve(SectionKit::scheme(card)), 1.5));
+        painter.drawPath(shape);
+    }
+}
+
+// A list row without a link: its lines on the card, nothing to press.
 class ServiceDetailsRow : public QWidget
 {
 public:
-    ServiceDetailsRow(const ServiceRow &row, ServiceDetailsView &view, QWidget *parent)
+    ServiceDetailsRow(const ServiceRow &row, QWidget *parent)
         : QWidget(parent)
-        , m_view(view)
-        , m_link(ServiceDetailsView::link(row))
     {
-        auto *lines = new QVBoxLayout(this);
-        lines->setContentsMargins(8, 8, 8, 8);
-        lines->setSpacing(3);
-        QLabel *title = textLabel(row.title.isEmpty() ? u"Untitled"_s : row.title, Theme::TextSize::body,
-                                  Theme::TextWeight::medium, Theme::TextFace::standard, this);
-        serviceDetailsTwoLines(*title);
-        lines->addWidget(title);
-        // Present even when empty, so every row has the same shape.
-        QLabel *subtitle = mutedLabel(row.subtitle, this);
-        subtitle->setFont(
-            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-        serviceDetailsTwoLines(*subtitle);
-        lines->addWidget(subtitle);
-        // A card keeps the lines its width needs when the list is short of room: the list
-        // scrolls instead.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        if (m_link) {
-            setCursor(Qt::PointingHandCursor);
-            setToolTip(m_link->toDisplayString());
-        }
+        addRowLabel(row, *this);
     }
-
-    bool hasLink() const { return m_link.has_value(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *) override { paintRowCard(*this, false); }
+};
+
+// A list row with a safe link: a plain button, without chrome of its own, that opens the link
+// when clicked or pressed from the keyboard.
+class ServiceDetailsLinkRow : public QAbstractButton
+{
+public:
+    ServiceDetailsLinkRow(const ServiceRow &row, const QUrl &link, ServiceDetailsView &view, QWidget *parent)
+        : QAbstractButton(parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(card, QColor(255, 255, 255, qRound(0.045 * 255)));
+        addRowLabel(row, *this);
+        // Named as read: the lines are the button's own label.
+        setText(row.title.isEmpty() ? u"Untitled"_s : row.title);
+        setAccessibleDescription(row.subtitle);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(link.toDisplayString());
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, &view, [&view, link] { Q_EMIT view.linkClicked(link); });
     }
 
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_link && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            Q_EMIT m_view.linkClicked(*m_link);
-        }
-    }
-
-private:
-    ServiceDetailsView &m_view;
-    std::optional<QUrl> m_link;
+protected:
+    void paintEvent(QPaintEvent *) override { paintRowCard(*this, hasFocus()); }
 };
 
 QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
@@ -213,7 +230,11 @@ void ServiceDetailsView::rebuild()
         entries->setContentsMargins(0, 0, 0, 0);
         entries->setSpacing(10);
         for (const ServiceRow &row : m_value.rows) {
-            entries->addWidget(new ServiceDetailsRow(row, *this, list));
+            if (const std::optional<QUrl> address = link(row)) {
+                entries->addWidget(new ServiceDetailsLinkRow(row, *address, *this, list));
+            } else {
+                entries->addWidget(new ServiceDetailsRow(row, list));
+            }
         }
         // Room beyond the rows' own lines stays below them.
         entries->addStretch(1);
