@@ -55,6 +55,28 @@ def reading(path, stat):
     return ("idle" if number in WAITING else "busy"), "syscall %d" % number
 
 
+def others_runnable(pid, names):
+    """The names of the program's other threads that are running or wait for a core: what may
+    hold the core while the main thread waits for one of them (a lock it holds, or Qt's X11
+    reader handing on a reply). `names` caches each thread's name by its id."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return []
+    found = []
+    for task in tasks:
+        if task == str(pid):
+            continue
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task), "rb") as f:
+                name, rest = f.read(512).split(b"(", 1)[1].rsplit(b")", 1)
+        except (OSError, IndexError, ValueError):
+            continue
+        if rest.split()[0] == b"R":
+            found.append(names.setdefault(task, name.decode(errors="replace")))
+    return found
+
+
 def run_queue_wait(path):
     """The thread's total wait in the run queue so far, in ms; None when the kernel does not say."""
     try:
@@ -110,6 +132,7 @@ def main():
     # the sample, not when the stall is counted, so a late watcher does not shift it.
     waited_now = None
     doing = {}
+    names = {}
     longest_own_doing = {}
     own_phases_doing = {}
 
@@ -171,6 +194,9 @@ def main():
             if busy_since is None:
                 open_stall(now)
             doing[what] = doing.get(what, 0) + 1
+            for name in others_runnable(pid, names):
+                beside = "beside: " + name
+                doing[beside] = doing.get(beside, 0) + 1
         elif busy_since is not None:
             close_stall(now)
         time.sleep(0.002)
