@@ -10,9 +10,9 @@
 #include "ui/shell/WindowFront.h"
 #include "ui/theme/SymbolCatalog.h"
 
+#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>

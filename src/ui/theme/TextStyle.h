@@ -10,8 +10,9 @@
 class QPainter;
 
 // One text style of the type scale: a size step, a weight and a face, set with the letter
-// spacing of its size, its digits optionally each in the room of the widest (as TabularLabel). Text is always drawn as plain text, never interpreted as markup, and
-// only a display length of it is ever laid out (DisplayText).
+// spacing of its size, its digits optionally each in the room of the widest (as TabularLabel).
+// Text is always drawn as plain text, never interpreted as markup, and only a display length of
+// it is ever laid out (DisplayText).
 struct TextStyle
 {
     Theme::TextSize size = Theme::TextSize::body;

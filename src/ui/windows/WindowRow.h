@@ -36,8 +36,9 @@ private:
 };
 
 // A window's title on at most two lines of the width it has, or its app's name on one; what does
-// not fit ends the last line with an ellipsis. The lines are laid out once per width: a long list measures every row
-// again on each layout pass, and a wrapped label would lay its text out each time.
+// not fit ends the last line with an ellipsis. The lines are laid out once per width: a long list
+// measures every row again on each layout pass, and a wrapped label would lay its text out each
+// time.
 class WindowTitleLabel : public QLabel
 {
     Q_OBJECT

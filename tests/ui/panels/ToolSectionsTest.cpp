@@ -338,9 +338,9 @@ void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
         { { u"urls"_s, u"file:///etc/passwd\n\nftp://example.org\nhttps://example.org/a"_s } });
     BookmarksSection &section = bookmarks.section();
     QCOMPARE(section.shown().size(), 3);
-    QVERIFY(!BookmarksSection::open(u"file:///etc/passwd"_s));
-    QVERIFY(!BookmarksSection::open(u"ftp://example.org"_s));
-    QVERIFY(!BookmarksSection::open(u"javascript:alert(1)"_s));
+    QVERIFY(!section.open(u"file:///etc/passwd"_s));
+    QVERIFY(!section.open(u"ftp://example.org"_s));
+    QVERIFY(!section.open(u"javascript:alert(1)"_s));
     QVERIFY(recorder.opened.isEmpty());
 
     // The rows' buttons: only the web address reaches the desktop.

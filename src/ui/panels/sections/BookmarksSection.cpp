@@ -10,7 +10,6 @@
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/theme/SymbolCatalog.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,8 +79,9 @@ void BookmarksSection::addBookmark()
 
 bool BookmarksSection::open(const QString &address)
 {
+    // Only a web address is handed on at all; one the desktop had no browser for is told.
     const std::optional<QUrl> url = BookmarkList::webAddress(address);
-    return url && QDesktopServices::openUrl(*url);
+    return url && WebBrowser::open(m_panel.store(), *url);
 }
 
 void BookmarksSection::remove(const QString &address)
@@ -117,12 +117,7 @@ void BookmarksSection::evaluate()
         remove->setAccessibleName(u"Remove bookmark"_s);
         remove->setToolTip(u"Remove bookmark"_s);
         line->addWidget(remove);
-        connect(link, &QPushButton::clicked, this, [this, address] {
-            // Only a web address is handed on at all; one the desktop had no browser for is told.
-            if (const std::optional<QUrl> url = BookmarkList::webAddress(address)) {
-                WebBrowser::open(m_panel.store(), *url);
-            }
-        });
+        connect(link, &QPushButton::clicked, this, [this, address] { open(address); });
         connect(remove, &QAbstractButton::clicked, this, [this, address] { this->remove(address); });
         m_rows->addWidget(row);
     }

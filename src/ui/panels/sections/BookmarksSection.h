@@ -27,8 +27,9 @@ public:
 
     // Saves the typed address when it is an http or https address with a host.
     void addBookmark();
-    // Opens a saved address in the browser, when it still is an http or https address.
-    static bool open(const QString &address);
+    // Opens a saved address in the browser, when it still is an http or https address; where
+    // the desktop has no browser, the store's error says so.
+    bool open(const QString &address);
     void remove(const QString &address);
 
 private:
