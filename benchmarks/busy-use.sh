@@ -42,7 +42,8 @@ import atexit, json, os, random, struct, subprocess, sys, time, uuid, wave, zlib
 halvorn, stalls, core, minutes = sys.argv[1:5]
 minutes = float(minutes)
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home, xdotool
+from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home,
+                          start_sound_server, xdotool)
 out = os.fdopen(3, "w")
 sys.stderr = out
 home, folders = scratch_home("halvorn-busy-")
@@ -50,17 +51,7 @@ data = folders["XDG_DATA_HOME"]
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
 private_session(folders)
 
-servers = []
-def pactl(*arguments):
-    return subprocess.run(["pactl", *arguments], env=environment, capture_output=True).returncode == 0
-servers.append(subprocess.Popen(
-    ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-     "-L", "module-native-protocol-unix auth-anonymous=1", "-L", "module-null-sink sink_name=speakers"],
-    env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-deadline = time.monotonic() + 15
-while not pactl("info") and time.monotonic() < deadline:
-    time.sleep(0.1)
-atexit.register(lambda: [server.terminate() for server in servers if server.poll() is None])
+start_sound_server(environment)
 
 def write_wave(path, seconds, pitch):
     with wave.open(path, "wb") as sound:

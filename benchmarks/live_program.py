@@ -1,7 +1,8 @@
 """What the benchmark scripts that drive the real program on Xvfb + openbox share: asking the
 single-instance socket, finding windows and acting through xdotool, marking the phases for
-main-thread-stalls.py, pictures of the screen, a launcher tile in the configuration, and the
-timed end on SIGTERM. The scripts' Python imports it from this folder."""
+main-thread-stalls.py, pictures of the screen, a launcher tile in the configuration, the run's
+own sound server, and the timed end on SIGTERM. The scripts' Python imports it from this folder."""
+import atexit
 import json
 import os
 import signal
@@ -201,6 +202,23 @@ def private_session(folders):
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
                   Gio.DBusCallFlags.NONE, 20000, None)
     return call
+
+
+def start_sound_server(environment, modules=()):
+    """Starts the run's own PulseAudio with a null sink "speakers" and any further modules, on the
+    socket in the environment's runtime folder where the program finds it, and waits up to 15 s
+    until it answers. Returns its process, which is ended at exit if it still runs."""
+    loaded = ["module-native-protocol-unix auth-anonymous=1", "module-null-sink sink_name=speakers", *modules]
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+         *[argument for module in loaded for argument in ("-L", module)]],
+        env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(lambda: server.poll() is None and server.terminate())
+    deadline = time.monotonic() + 15
+    while (subprocess.run(["pactl", "info"], env=environment, capture_output=True).returncode != 0
+           and time.monotonic() < deadline):
+        time.sleep(0.1)
+    return server
 
 
 def seconds_until(program, test, seconds, every=1.0):

@@ -43,7 +43,7 @@ import atexit, json, os, signal, subprocess, sys, time, uuid
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (accessible_items, click, end_run, finish_run, mark_phase, private_session,
-                          scratch_home, screenshot, seconds_until, start_watched)
+                          scratch_home, screenshot, seconds_until, start_sound_server, start_watched)
 from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
@@ -59,23 +59,11 @@ servers = []
 def pactl(*arguments):
     return subprocess.run(["pactl", *arguments], env=environment, capture_output=True).returncode == 0
 def server_starts():
-    servers.append(subprocess.Popen(
-        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-         "-L", "module-native-protocol-unix auth-anonymous=1", "-L", "module-null-sink sink_name=speakers",
-         "-L", "module-sine-source source_name=voice rate=44100"],
-        env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    deadline = time.monotonic() + 15
-    while not pactl("info") and time.monotonic() < deadline:
-        time.sleep(0.1)
+    servers.append(start_sound_server(environment, ["module-sine-source source_name=voice rate=44100"]))
     pactl("set-default-source", "voice")
 def server_ends():
     servers[-1].terminate()
     servers[-1].wait()
-def end_servers():
-    for server in servers:
-        if server.poll() is None:
-            server.terminate()
-atexit.register(end_servers)
 server_starts()
 
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
