@@ -58,6 +58,7 @@ public:
     {
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now));
     }
+    std::chrono::milliseconds sinceBoot() const override { return std::chrono::milliseconds(m_now); }
 
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> work) override

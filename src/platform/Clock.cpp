@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,12 @@ public:
     std::chrono::steady_clock::time_point monotonic() const override
     {
         return std::chrono::steady_clock::now();
+    }
+    std::chrono::milliseconds sinceBoot() const override
+    {
+        timespec boot {};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        return std::chrono::seconds(boot.tv_sec) + std::chrono::milliseconds(boot.tv_nsec / 1'000'000);
     }
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> work) override

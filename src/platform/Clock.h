@@ -34,6 +34,10 @@ public:
     // correction, the user setting the date): what intervals are measured against. Safe to read
     // on any thread.
     virtual std::chrono::steady_clock::time_point monotonic() const = 0;
+    // Time since the machine started, counting the time it slept, and never stepped: between two
+    // readings the wall clock moves as far as this unless it was set, which tells a clock being
+    // set from a machine waking (the system tells of both alike). Safe to read on any thread.
+    virtual std::chrono::milliseconds sinceBoot() const = 0;
     // Runs `work` on the main thread once `delay` has passed, unless the handle is destroyed
     // first.
     virtual std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,

@@ -12,6 +12,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/routines/RoutineStep.h"
 #include "model/spaces/ProfileRules.h"
+#include "model/time/ClockStep.h"
 #include "model/time/HeartbeatPlan.h"
 #include "model/time/TimeMath.h"
 #include "platform/CalendarBackend.h"
@@ -39,6 +40,7 @@
 #include "store/AppearanceAssets.h"
 #include "store/CalendarFeed.h"
 #include "store/Captures.h"
+#include "store/ClockStepWatch.h"
 #include "store/ConfigurationFile.h"
 #include "store/FileShelf.h"
 #include "store/FolderCopies.h"
@@ -164,6 +166,14 @@ void AppStore::connectServices()
     });
     connect(exchange, &ConfigurationExchange::failed, this, failed);
     connect(&m_services->diagnostics(), &DiagnosticsExport::failed, this, failed);
+    connect(&m_services->clockSteps(), &ClockStepWatch::stepped, this,
+            [this](std::chrono::milliseconds step) {
+                // What remained on each timer remains; a frozen date is no wall clock.
+                if (std::optional<DockConfiguration> shifted = ClockStep::shifted(m_config, step);
+                    shifted && !m_frozenDate) {
+                    setConfig(std::move(*shifted));
+                }
+            });
     connect(&m_services->notifications(), &Notifications::permissionAnswered, this,
             [this](bool granted, const std::optional<QString> &failure) {
                 DockConfiguration configuration = m_config;
@@ -438,6 +448,7 @@ void AppStore::start()
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
             [this](const QString &sentence) { setError(sentence); });
     m_heartbeat->start();
+    m_services->clockSteps().start();
     observeDesktop();
 
     loadCalendar();
@@ -553,6 +564,8 @@ void AppStore::heartbeat()
     using HeartbeatPlan::Duty;
     ProbeCounters::bump(Probe::heartbeat);
     const SignpostInterval interval("heartbeat");
+    // A step of the wall clock moves the timers before they are advanced on it.
+    m_services->clockSteps().check();
     const QDateTime current = now();
     ++m_tick;
     // The minute's work runs on the first beat of each clock minute, with the tiles' next minute.

@@ -27,6 +27,7 @@
 #include "store/AppearanceAssets.h"
 #include "store/CalendarFeed.h"
 #include "store/Captures.h"
+#include "store/ClockStepWatch.h"
 #include "store/ConfigurationExchange.h"
 #include "store/ConfigurationFile.h"
 #include "store/FileDrops.h"
@@ -63,6 +64,7 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
                                                          environment.desktopFolder });
     m_notifications = std::make_unique<Notifications>(environment.notifier);
     m_folderCopies = std::make_unique<FolderCopies>();
+    m_clockSteps = std::make_unique<ClockStepWatch>(clock);
 
     m_system = std::make_unique<SystemMetrics>(clock);
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), clock);

@@ -14,6 +14,7 @@ class Captures;
 class ClipboardStore;
 class ClipboardWatcher;
 class Clock;
+class ClockStepWatch;
 class ConfigurationExchange;
 class ConfigurationFile;
 class DiagnosticsExport;
@@ -54,6 +55,7 @@ public:
     Captures &captures() const { return *m_captures; }
     Notifications &notifications() const { return *m_notifications; }
     FolderCopies &folderCopies() const { return *m_folderCopies; }
+    ClockStepWatch &clockSteps() const { return *m_clockSteps; }
     FileDrops &drops() const { return *m_drops; }
     ConfigurationExchange &exchange() const { return *m_exchange; }
     DiagnosticsExport &diagnostics() const { return *m_diagnostics; }
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<Captures> m_captures;
     std::unique_ptr<Notifications> m_notifications;
     std::unique_ptr<FolderCopies> m_folderCopies;
+    std::unique_ptr<ClockStepWatch> m_clockSteps;
 
     std::unique_ptr<SystemMetrics> m_system;
     std::unique_ptr<InstalledApps> m_installedApps;

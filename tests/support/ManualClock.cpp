@@ -68,6 +68,7 @@ void ManualClock::moveTo(std::chrono::steady_clock::time_point to)
 {
     const auto by = std::chrono::duration_cast<std::chrono::milliseconds>(to - m_monotonic.load());
     m_now = m_now.addMSecs(by.count());
+    m_sinceBoot = m_sinceBoot.load() + by;
     m_monotonic = to;
 }
 
@@ -97,9 +98,20 @@ std::unique_ptr<ScheduledWork> ManualClock::whenSet(std::function<void()> work)
 void ManualClock::stepWallClock(std::chrono::milliseconds by, bool announced)
 {
     m_now = m_now.addMSecs(by.count());
-    if (!announced) {
-        return;
+    if (announced) {
+        announceSet();
     }
+}
+
+void ManualClock::sleep(std::chrono::milliseconds by)
+{
+    m_now = m_now.addMSecs(by.count());
+    m_sinceBoot = m_sinceBoot.load() + by;
+    announceSet();
+}
+
+void ManualClock::announceSet()
+{
     std::erase_if(m_setWatchers, [](const auto &watcher) { return watcher.expired(); });
     // A copy: a watcher may come or go while the others run.
     const auto watchers = m_setWatchers;

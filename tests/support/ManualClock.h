@@ -17,6 +17,7 @@ public:
 
     QDateTime now() const override { return m_now; }
     std::chrono::steady_clock::time_point monotonic() const override { return m_monotonic.load(); }
+    std::chrono::milliseconds sinceBoot() const override { return m_sinceBoot.load(); }
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> work) override;
 
@@ -28,6 +29,10 @@ public:
     // does: the monotonic time and the due work stay where they are. The watchers of whenSet
     // hear of it as the system tells of a step, unless `announced` is false, as where it cannot.
     void stepWallClock(std::chrono::milliseconds by, bool announced = true);
+    // The machine sleeps for a while: the wall clock and the time since boot move on, the
+    // monotonic time and so the due work wait, and the watchers of whenSet hear of the wake as
+    // the system tells them.
+    void sleep(std::chrono::milliseconds by);
     int pendingCount() const;
     // Every piece of work ever scheduled, cancelled ones included.
     int scheduledCount() const { return int(m_sequence); }
@@ -38,10 +43,12 @@ private:
 
     // Both clocks move together to `to`, a monotonic time not before the current one.
     void moveTo(std::chrono::steady_clock::time_point to);
+    void announceSet();
 
     QDateTime m_now;
     // Read on any thread, as the system's monotonic clock can be.
     std::atomic<std::chrono::steady_clock::time_point> m_monotonic;
+    std::atomic<std::chrono::milliseconds> m_sinceBoot { std::chrono::hours(1) };
     std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_entries;
     std::vector<std::weak_ptr<std::function<void()>>> m_setWatchers;
     quint64 m_sequence = 0;

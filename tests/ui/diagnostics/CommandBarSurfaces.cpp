@@ -86,6 +86,7 @@ class HeldClock : public Clock
 public:
     QDateTime now() const override { return Clock::system().now(); }
     std::chrono::steady_clock::time_point monotonic() const override { return Clock::system().monotonic(); }
+    std::chrono::milliseconds sinceBoot() const override { return Clock::system().sinceBoot(); }
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds, std::function<void()> work) override
     {
         held.append(std::move(work));
