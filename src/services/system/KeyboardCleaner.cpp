@@ -40,14 +40,16 @@ void KeyboardCleaner::start()
     m_active = true;
     m_remaining = lockSeconds;
     m_error.clear();
-    m_deadline = m_clock.now().addSecs(lockSeconds);
+    // Timed on a clock that counts sleep and is never set: setting the wall clock back must not
+    // hold the keyboard for as long.
+    m_deadline = m_clock.sinceBoot() + std::chrono::seconds(lockSeconds);
     Q_EMIT changed();
     countDown();
 }
 
 void KeyboardCleaner::countDown()
 {
-    const qint64 left = m_clock.now().msecsTo(m_deadline);
+    const qint64 left = (m_deadline - m_clock.sinceBoot()).count();
     if (left <= 0) {
         m_remaining = 0;
         stop();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class Clock;
@@ -46,7 +46,8 @@ private:
     KeyboardGrab *m_grab;
     Clock &m_clock;
     std::unique_ptr<ScheduledWork> m_tick;
-    QDateTime m_deadline;
+    // Time since boot at which the lock ends.
+    std::chrono::milliseconds m_deadline {};
     bool m_active = false;
     int m_remaining = lockSeconds;
     QString m_error;

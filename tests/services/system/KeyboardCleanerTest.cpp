@@ -55,6 +55,35 @@ private Q_SLOTS:
         QCOMPARE(rig.clock.pendingCount(), active ? 1 : 0);
     }
 
+    // The lock is timed on the time that passes, asleep or not, whatever the wall clock says.
+    void endsAfterItsTimeWhateverTheWallClock_data()
+    {
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<qint64>("asleep");
+        QTest::addColumn<int>("remaining");
+        QTest::newRow("set back an hour") << qint64(-3'600'000) << qint64(0) << 34;
+        QTest::newRow("set forward a day") << qint64(86'400'000) << qint64(0) << 34;
+        QTest::newRow("asleep a minute") << qint64(0) << qint64(60'000) << 0;
+    }
+
+    void endsAfterItsTimeWhateverTheWallClock()
+    {
+        QFETCH(qint64, step);
+        QFETCH(qint64, asleep);
+        QFETCH(int, remaining);
+        CleanerRig rig;
+        rig.cleaner.start();
+        rig.clock.advance(10s);
+        rig.clock.stepWallClock(std::chrono::milliseconds(step));
+        rig.clock.sleep(std::chrono::milliseconds(asleep));
+        rig.clock.advance(1s);
+        QCOMPARE(rig.cleaner.remaining(), remaining);
+        QCOMPARE(rig.cleaner.isActive(), remaining > 0);
+        rig.clock.advance(34s);
+        QVERIFY(!rig.cleaner.isActive());
+        QVERIFY(!rig.grab.held);
+    }
+
     void wakesOncePerShownSecond()
     {
         CleanerRig rig;
