@@ -122,7 +122,7 @@ ConfigurationFile::ConfigurationFile(QString path, Clock &clock, QObject *parent
     : QObject(parent)
     , m_path(std::move(path))
     , m_clock(clock)
-    , m_lastSave(clock.now())
+    , m_lastSave(clock.monotonic())
     , m_writer(std::make_shared<Writer>())
 {
     m_writer->path = m_path;
@@ -191,7 +191,7 @@ int ConfigurationFile::removeLeftovers() const
 void ConfigurationFile::save(const DockConfiguration &configuration)
 {
     ProbeCounters::bump(Probe::configSave);
-    m_lastSave = m_clock.now();
+    m_lastSave = m_clock.monotonic();
     const std::lock_guard held(m_writer->lock);
     m_writer->next = configuration;
     if (!m_writer->writing) {
@@ -241,8 +241,10 @@ void ConfigurationFile::schedule(bool layoutChanged)
     m_pending.reset();
     std::chrono::milliseconds delay = layoutSaveDelay;
     if (!layoutChanged) {
-        // Wall time, never a frozen date: pacing is about real writes.
-        const auto sinceLastSave = std::chrono::milliseconds(m_lastSave.msecsTo(m_clock.now()));
+        // Time that is never set, nor a frozen date: pacing is about real writes, and a clock set
+        // back an hour must not hold the next one for an hour.
+        const auto sinceLastSave
+            = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonic() - m_lastSave);
         delay = std::max<std::chrono::milliseconds>(
             std::chrono::duration_cast<std::chrono::milliseconds>(minimumContentSaveInterval) - sinceLastSave,
             shortestSaveDelay);

@@ -2,9 +2,9 @@
 
 #include "model/configuration/DockConfiguration.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -77,7 +77,7 @@ private:
 
     QString m_path;
     Clock &m_clock;
-    QDateTime m_lastSave;
+    std::chrono::steady_clock::time_point m_lastSave;
     std::unique_ptr<ScheduledWork> m_pending;
     std::shared_ptr<Writer> m_writer;
     // A wait for the writer ran out: the disk hangs, and nothing waits for it again until it answers.

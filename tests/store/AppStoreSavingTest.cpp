@@ -97,21 +97,27 @@ private Q_SLOTS:
     void contentChangesArePaced_data()
     {
         QTest::addColumn<int>("secondsAfterSave");
+        // The wall clock set meanwhile, which pacing does not go by.
+        QTest::addColumn<int>("clockSet");
         QTest::addColumn<int>("expectedDelayMs");
-        QTest::newRow("3 s after the last save") << 3 << 7000;
-        QTest::newRow("9.9 s after") << 9 << 1000;
-        QTest::newRow("30 s after") << 30 << 250;
+        QTest::newRow("3 s after the last save") << 3 << 0 << 7000;
+        QTest::newRow("9.9 s after") << 9 << 0 << 1000;
+        QTest::newRow("30 s after") << 30 << 0 << 250;
+        QTest::newRow("3 s after, the clock set back an hour") << 3 << -3600 << 7000;
+        QTest::newRow("3 s after, the clock set forward a day") << 3 << 86400 << 7000;
     }
 
     void contentChangesArePaced()
     {
         QFETCH(int, secondsAfterSave);
+        QFETCH(int, clockSet);
         QFETCH(int, expectedDelayMs);
         TestStore t;
         AppStore &store = t.create();
         store.save();
         QCOMPARE(saves(), 1);
         t.clock.advance(std::chrono::seconds(secondsAfterSave));
+        t.clock.stepWallClock(std::chrono::seconds(clockSet));
 
         int layoutChanges = 0;
         QObject::connect(&store, &AppStore::layoutChanged, [&] { ++layoutChanges; });
