@@ -55,4 +55,5 @@ run dock_idle_metrics benchmarks/dock-idle.sh --metrics "$build/src/halvorn" 30 
 run dock_idle_now_playing benchmarks/dock-idle.sh --now-playing "$build/src/halvorn" 30 10
 run dock_idle_floor benchmarks/dock-idle.sh --floor "$build/src/halvorn" 60 10
 run note_paste benchmarks/note-paste.sh "$build/src/halvorn" 5
+run clock_steps benchmarks/clock-steps.sh "$build/src/halvorn" 2
 echo "== done: load $(cut -d' ' -f1-3 /proc/loadavg); results in $out"

@@ -67,6 +67,8 @@ packages=(
     xwallpaper
     # a compositor to start and stop under the dock tests
     xcompmgr
+    # a wall clock set back and forward under a running program (benchmarks/clock-steps.sh)
+    faketime
 )
 
 missing=()
