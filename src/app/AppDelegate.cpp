@@ -71,7 +71,7 @@
 
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
-    , m_signals(std::make_unique<SignalGuard>())
+    , m_signals(std::make_unique<SignalGuard>(instance ? &instance->endingFlag() : nullptr))
     , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(),

@@ -11,13 +11,20 @@ namespace {
 // Made once and kept open for the life of the process: a handler that runs while a guard goes
 // away must never write to a descriptor that has been closed and perhaps reused.
 int signalPipe[2] = { -1, -1 };
+// The flag the guard in place raises; the handler may only store to it.
+std::atomic<std::atomic<bool> *> raisedFlag { nullptr };
+static_assert(std::atomic<bool>::is_always_lock_free && decltype(raisedFlag)::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 constexpr int guarded[] = { SIGTERM, SIGINT, SIGHUP };
 
 extern "C" void forwardSignal(int number)
 {
-    const unsigned char byte = static_cast<unsigned char>(number);
     // Only async-signal-safe calls here.
+    if (std::atomic<bool> *const raised = raisedFlag.load()) {
+        raised->store(true);
+    }
+    const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
@@ -38,12 +45,13 @@ bool makePipe()
 
 } // namespace
 
-SignalGuard::SignalGuard(QObject *parent)
+SignalGuard::SignalGuard(std::atomic<bool> *raised, QObject *parent)
     : QObject(parent)
 {
     if (!makePipe()) {
         return;
     }
+    raisedFlag = raised;
     // A signal left over from an earlier guard is not this one's to report.
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) { }
@@ -71,6 +79,7 @@ SignalGuard::~SignalGuard()
     for (const int number : guarded) {
         ::signal(number, SIG_IGN);
     }
+    raisedFlag = nullptr;
 }
 
 void SignalGuard::readSignal()

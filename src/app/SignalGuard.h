@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 
 class QSocketNotifier;
 
@@ -13,7 +14,10 @@ class SignalGuard : public QObject
     Q_OBJECT
 
 public:
-    explicit SignalGuard(QObject *parent = nullptr);
+    // `raised`, when given, is set by the handler itself, before the main thread hears of the
+    // signal, however busy it is: what the rest of the program must know at once (that this copy
+    // is quitting) is known from the moment the signal arrives. It outlives the guard.
+    explicit SignalGuard(std::atomic<bool> *raised = nullptr, QObject *parent = nullptr);
     ~SignalGuard() override;
 
 Q_SIGNALS:

@@ -493,6 +493,9 @@ void SingleInstance::serve()
                 m_pending.open = path;
                 break;
             case InstanceServer::Request::quit:
+                // Ending from here on, not once the main thread gets to it: a launch meanwhile
+                // would be handed to a copy that is going.
+                m_ending = true;
                 m_pending.quit = true;
                 break;
             }

@@ -105,8 +105,11 @@ public:
     // Starts the executable again as a new copy, which then replaces this one.
     void handOverToTheNewBuild() const;
     // This copy is quitting: from now on later copies wait for it to end and then start,
-    // instead of handing their launch to it. Any thread.
+    // instead of handing their launch to it. Any thread. A quit asked for over the socket counts
+    // from the moment it arrives.
     void setEnding() { m_ending = true; }
+    // The same, for a signal handler to raise itself (SignalGuard).
+    std::atomic<bool> &endingFlag() { return m_ending; }
 
 Q_SIGNALS:
     void activateRequested();

@@ -632,6 +632,21 @@ private Q_SLOTS:
                  false);
     }
 
+    // A launch right after the holder was asked to quit, before its main thread has heard of it
+    // (this test runs no event loop in between), is turned away too: handed over, it would be lost
+    // with the copy.
+    void aHolderAskedToQuitTurnsLaunchesAwayAtOnce()
+    {
+        auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QCOMPARE(ask(socketPath(), "quit"), QByteArray("ok"));
+        QCOMPARE(QJsonDocument::fromJson(ask(socketPath(), "identity")).object().value("ending").toBool(),
+                 true);
+        QCOMPARE(ask(socketPath(), "activate"), QByteArray("ending"));
+        QCOMPARE(ask(socketPath(), "open " + QByteArray("/tmp/a.halvornspace").toBase64()),
+                 QByteArray("ending"));
+    }
+
     void theSocketGoesWithTheCopy()
     {
         auto copy = makeCopy("A");
