@@ -69,10 +69,14 @@ class ConcurrentStartTest : public QObject
         return held;
     }
 
-    static bool dockShows()
+    // The dock of this very copy: another one on the same display (a copy of someone else's, with
+    // a runtime folder of its own) shows a window of the same name.
+    static bool dockShows(const QProcess &copy)
     {
         QProcess search;
-        search.start("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" });
+        search.start("xdotool",
+                     { "search", "--all", "--onlyvisible", "--pid", QString::number(copy.processId()),
+                       "--name", "^Halvorn Dock$" });
         search.waitForFinished(20000);
         return !search.readAllStandardOutput().trimmed().isEmpty();
     }
@@ -144,7 +148,7 @@ private Q_SLOTS:
             start(quitting);
             // A signal ends the program through its shutdown once launching is done, which the
             // dock's window shows.
-            QTRY_VERIFY_WITH_TIMEOUT(dockShows(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(dockShows(quitting), 60000);
             const QString launched = identity().value("launched").toString();
             QVERIFY(!launched.isEmpty());
 
