@@ -16,12 +16,17 @@ bool isPrivate(const QString &path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+QString spareFolder(const QString &spareParent)
+{
+    return spareParent + QStringLiteral("/halvorn-%1").arg(::geteuid());
+}
+
 std::optional<QString> folder(const QString &runtimeFolder, const QString &spareParent)
 {
     if (isPrivate(runtimeFolder)) {
         return runtimeFolder;
     }
-    const QString spare = spareParent + QStringLiteral("/halvorn-%1").arg(::geteuid());
+    const QString spare = spareFolder(spareParent);
     const QByteArray path = QFile::encodeName(spare);
     ::mkdir(path.constData(), 0700);
     struct stat info {};

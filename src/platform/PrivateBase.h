@@ -10,6 +10,8 @@
 namespace PrivateBase {
 
 std::optional<QString> folder(const QString &runtimeFolder, const QString &spareParent);
+// Where the spare folder is in `spareParent`, whether or not it exists.
+QString spareFolder(const QString &spareParent);
 // $XDG_RUNTIME_DIR, or the spare folder in the temporary folder ($TMPDIR, else /tmp).
 std::optional<QString> folder();
 

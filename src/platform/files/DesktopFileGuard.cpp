@@ -132,10 +132,14 @@ const QStringList &DesktopFileGuard::configurationFiles()
 
 DesktopFileGuard::DesktopFileGuard(const Folders &folders)
 {
-    // Where the views are made, and where a run that was killed left its own: the runtime folder,
-    // or the spare folder when there is none.
+    // A run that was killed left its view where it made it: in the runtime folder, or in the spare
+    // folder when it had none, so both are looked at whichever this run has.
+    for (const QString &base : { folders.runtime, PrivateBase::spareFolder(folders.spareParent) }) {
+        if (PrivateBase::isPrivate(base)) {
+            sweep(base);
+        }
+    }
     if (const std::optional<QString> base = PrivateBase::folder(folders.runtime, folders.spareParent)) {
-        sweep(*base);
         m_qtSettings = *base + u"/Halvorn-qt-settings"_s;
     }
     guardConfiguration(folders);

@@ -325,17 +325,19 @@ void DesktopFileGuardTest::qtSettingsGoToThePrivateFolder()
 }
 
 // A run that ended without removing its view (a crash) leaves it to the next start, in the
-// runtime folder or, when there is none that only the user may enter, in the spare one; a running
-// copy's view and anything else in the folder stay.
+// runtime folder or, when there is none that only the user may enter, in the spare one, whichever
+// the next start has; a running copy's view and anything else in the folder stay.
 void DesktopFileGuardTest::viewsOfEndedRunsGo_data()
 {
-    // The runtime folder, relative to the test's root, and where the views are made.
+    // The runtime folder of the next start, relative to the test's root, and where the ended run
+    // made its views.
     QTest::addColumn<QString>("runtime");
     QTest::addColumn<QString>("views");
     const QString spare = u"tmp/halvorn-"_s + QString::number(::geteuid());
     QTest::newRow("the runtime folder") << u"run"_s << u"run"_s;
     QTest::newRow("no runtime folder") << QString() << spare;
     QTest::newRow("a runtime folder others may enter") << u"open"_s << spare;
+    QTest::newRow("the spare folder, with a runtime folder now") << u"run"_s << spare;
 }
 
 void DesktopFileGuardTest::viewsOfEndedRunsGo()
