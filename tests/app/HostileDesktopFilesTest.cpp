@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Hostile = QList<std::pair<QString, HostileFiles::Kind>>;
+using Variables = QMap<QString, QString>;
 
 // The desktop's files that Qt and its libraries read by themselves, each made hostile.
 const Hostile desktopFiles {
@@ -136,24 +137,49 @@ void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal_data()
 {
     QTest::addColumn<Hostile>("hostile");
     QTest::addColumn<QString>("fontSettings");
-    QTest::newRow("the desktop's files") << desktopFiles << QString();
+    // What the environment tells fontconfig to read ("%1" standing for the home's root).
+    QTest::addColumn<Variables>("variables");
+    QTest::newRow("the desktop's files") << desktopFiles << QString() << Variables();
     // What the user's own font settings name: fontconfig opens it, and waits for a writer.
+    const QString includesFifo
+        = u"<?xml version=\"1.0\"?>\n<fontconfig><include>%1/elsewhere/x.conf</include></fontconfig>\n"_s;
     QTest::newRow("font settings that include a FIFO")
-        << Hostile { { u"elsewhere/x.conf"_s, HostileFiles::Kind::fifo } }
-        << u"<?xml version=\"1.0\"?>\n<fontconfig><include>%1/elsewhere/x.conf</include></fontconfig>\n"_s;
+        << Hostile { { u"elsewhere/x.conf"_s, HostileFiles::Kind::fifo } } << includesFifo << Variables();
     QTest::newRow("font settings that name a folder holding a FIFO")
         << Hostile { { u"elsewhere/fonts/x.ttf"_s, HostileFiles::Kind::fifo } }
-        << u"<?xml version=\"1.0\"?>\n<fontconfig><dir>%1/elsewhere/fonts</dir></fontconfig>\n"_s;
+        << u"<?xml version=\"1.0\"?>\n<fontconfig><dir>%1/elsewhere/fonts</dir></fontconfig>\n"_s << Variables();
+    // Settings the environment names in place of the system's.
+    const Variables settingsFile { { u"FONTCONFIG_FILE"_s, u"%1/config/fontconfig/fonts.conf"_s } };
+    QTest::newRow("FONTCONFIG_FILE naming settings that include a FIFO")
+        << Hostile { { u"elsewhere/x.conf"_s, HostileFiles::Kind::fifo } } << includesFifo << settingsFile;
+    QTest::newRow("FONTCONFIG_FILE naming a FIFO")
+        << Hostile { { u"elsewhere/fonts.conf"_s, HostileFiles::Kind::fifo } } << QString()
+        << Variables { { u"FONTCONFIG_FILE"_s, u"%1/elsewhere/fonts.conf"_s } };
+    QTest::newRow("FONTCONFIG_FILE naming a link to /dev/zero")
+        << Hostile { { u"elsewhere/fonts.conf"_s, HostileFiles::Kind::linkToZeroDevice } } << QString()
+        << Variables { { u"FONTCONFIG_FILE"_s, u"%1/elsewhere/fonts.conf"_s } };
+    QTest::newRow("FONTCONFIG_PATH naming a folder whose settings are a FIFO")
+        << Hostile { { u"elsewhere/fonts.conf"_s, HostileFiles::Kind::fifo } } << QString()
+        << Variables { { u"FONTCONFIG_PATH"_s, u"%1/elsewhere"_s } };
+    QTest::newRow("FONTCONFIG_FILE naming settings that include each other")
+        << Hostile()
+        << u"<?xml version=\"1.0\"?>\n<fontconfig><include>/etc/fonts/fonts.conf</include>"
+           u"<include>%1/config/fontconfig/fonts.conf</include></fontconfig>\n"_s
+        << settingsFile;
 }
 
 void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal()
 {
     QFETCH(Hostile, hostile);
     QFETCH(QString, fontSettings);
+    QFETCH(Variables, variables);
     HostileHome home(hostile, fontSettings);
     QProcess halvorn;
     QProcessEnvironment environment = home.environment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable) {
+        environment.insert(variable.key(), QString(variable.value()).replace(u"%1"_s, home.root.path()));
+    }
     halvorn.setProcessEnvironment(environment);
     halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     halvorn.start(HALVORN_EXECUTABLE, {});

@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
 #include <ftw.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,7 @@ DesktopFileGuard::Folders DesktopFileGuard::Folders::current()
     folders.cacheHome = base("XDG_CACHE_HOME", folders.home + QStringLiteral("/.cache"));
     folders.runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     folders.spareParent = QDir::tempPath();
+    folders.fontconfig = FontconfigFiles::Environment::current();
     return folders;
 }
 
@@ -207,12 +210,26 @@ void DesktopFileGuard::guardConfiguration(const Folders &folders)
 
 void DesktopFileGuard::guardFontconfig(const Folders &folders)
 {
-    const QList<FontconfigFiles::Finding> found
-        = FontconfigFiles::unsafe({ folders.home, folders.configHome, folders.dataHome, folders.cacheHome });
-    if (found.isEmpty()) {
+    const FontconfigFiles::Folders fontFolders { folders.home, folders.configHome, folders.dataHome,
+                                                 folders.cacheHome };
+    const QList<FontconfigFiles::Finding> named
+        = FontconfigFiles::unsafeNamed(fontFolders, folders.fontconfig);
+    // Without the settings the environment names, fontconfig reads the system's, which include
+    // the user's own.
+    const QList<FontconfigFiles::Finding> own = FontconfigFiles::unsafe(
+        fontFolders, named.isEmpty() ? folders.fontconfig : FontconfigFiles::Environment());
+    if (named.isEmpty() && own.isEmpty()) {
         return;
     }
-    for (const FontconfigFiles::Finding &finding : found) {
+    for (const FontconfigFiles::Finding &finding : named) {
+        m_setAside.append(finding.path);
+        m_messages.append(
+            finding.path + u' ' + finding.why
+            + u", so fontconfig reads the system's font settings for this run in place of those "
+              u"FONTCONFIG_FILE, FONTCONFIG_PATH or FONTCONFIG_SYSROOT name; the file is left as "
+              u"it is."_s);
+    }
+    for (const FontconfigFiles::Finding &finding : own) {
         m_setAside.append(finding.path);
         m_messages.append(finding.path + u' ' + finding.why
                           + u", so fontconfig leaves your own font settings, fonts and caches aside for this "
@@ -225,14 +242,39 @@ void DesktopFileGuard::guardFontconfig(const Folders &folders)
         library = ::dlopen("libfontconfig.so.1", RTLD_NOW);
     }
     using EnableHome = int (*)(int);
+    using Init = int (*)();
     const auto enableHome
         = library ? reinterpret_cast<EnableHome>(::dlsym(library, "FcConfigEnableHome")) : nullptr;
-    if (!enableHome) {
-        m_messages.append(u"fontconfig could not be told to leave your own font files aside."_s);
+    const auto init = library ? reinterpret_cast<Init>(::dlsym(library, "FcInit")) : nullptr;
+    if (!enableHome || !init) {
+        m_messages.append(u"fontconfig could not be told to leave those files aside."_s);
         return;
     }
-    enableHome(0);
-    m_fontconfigHomeOff = true;
+    if (!own.isEmpty()) {
+        enableHome(0);
+        m_fontconfigHomeOff = true;
+    }
+    if (named.isEmpty()) {
+        return;
+    }
+    // Fontconfig reads the environment once, when it starts: started now without those variables,
+    // it keeps the system's settings for the run, and they are put back at once for the programs
+    // started later.
+    static constexpr std::array variables { "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT" };
+    std::array<std::optional<QByteArray>, variables.size()> before;
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (qEnvironmentVariableIsSet(variables.at(i))) {
+            before.at(i) = qgetenv(variables.at(i));
+            qunsetenv(variables.at(i));
+        }
+    }
+    init();
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (before.at(i)) {
+            qputenv(variables.at(i), *before.at(i));
+        }
+    }
+    m_fontconfigSystemSettings = true;
 }
 
 void DesktopFileGuard::applicationMade()

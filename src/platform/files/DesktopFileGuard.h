@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FontconfigFiles.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,6 +19,9 @@
 //   back as soon as the object exists, so programs started later see the user's own folder.
 // - fontconfig's, with what the user's font settings name (FontconfigFiles): fontconfig leaves the
 //   user's own settings, fonts and caches aside for this run, also when one could not be checked.
+//   Settings the environment names in place of the system's (FONTCONFIG_FILE...) are walked the
+//   same way; when they cannot be read safely, fontconfig is started on the system's settings at
+//   once, and the environment is left as it was for the programs started later.
 // Nothing in the user's folders is deleted, moved or written; each file set aside is named in
 // the log, with why. The user's own folders (Desktop, Pictures...) are DesktopFolders'.
 // Qt's own settings (its open panel's sidebar, view and history, written each time a panel
@@ -35,6 +40,8 @@ public:
         // Where a view goes: PrivateBase's folder of these two, asked only when one is needed.
         QString runtime;
         QString spareParent;
+        // The settings the environment tells fontconfig to read instead of the system's.
+        FontconfigFiles::Environment fontconfig;
 
         // From the environment, as the XDG base directory specification says.
         static Folders current();
@@ -59,6 +66,9 @@ public:
     const std::optional<QString> &configurationView() const { return m_view; }
     // Whether fontconfig was told to leave the user's own files aside.
     bool fontconfigHomeOff() const { return m_fontconfigHomeOff; }
+    // Whether fontconfig was started on the system's settings instead of those the environment
+    // names.
+    bool fontconfigSystemSettings() const { return m_fontconfigSystemSettings; }
 
     // The configuration files the guard checks, relative to the configuration folder.
     static const QStringList &configurationFiles();
@@ -79,4 +89,5 @@ private:
     std::optional<QString> m_qtSettings;
     bool m_environmentChanged = false;
     bool m_fontconfigHomeOff = false;
+    bool m_fontconfigSystemSettings = false;
 };

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -35,11 +36,41 @@ enum class Named
     caches,
 };
 
+// Fontconfig's own settings folder, where it looks for a relative settings file unless the
+// environment names others.
+const QString systemSettings = QStringLiteral("/etc/fonts");
+
+// A folder that only the system may change: nothing in it was put there by this user.
+bool isSystemFolder(const QString &path)
+{
+    struct stat info
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == 0 && info.st_uid != ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Paths as fontconfig may take them with a sysroot: inside it, and as written.
+QStringList underSysroot(const QStringList &paths, const QString &sysroot)
+{
+    if (sysroot.isEmpty()) {
+        return paths;
+    }
+    QStringList result;
+    for (const QString &path : paths) {
+        if (QDir::isAbsolutePath(path) && !path.startsWith(sysroot + u'/')) {
+            result.append(QDir::cleanPath(sysroot + u'/' + path));
+        }
+        result.append(path);
+    }
+    return result;
+}
+
 class Walk
 {
 public:
-    explicit Walk(const FontconfigFiles::Folders &folders)
+    Walk(const FontconfigFiles::Folders &folders, const FontconfigFiles::Environment &environment)
         : m_folders(folders)
+        , m_environment(environment)
     {
     }
 
@@ -79,7 +110,7 @@ public:
     // A font folder, scanned with its subfolders.
     void fonts(const QString &folder)
     {
-        if (!m_incomplete && FileHazard::isFolder(folder) && firstVisit(folder)) {
+        if (!m_incomplete && FileHazard::isFolder(folder) && !isSystemFolder(folder) && firstVisit(folder)) {
             fontsIn(folder, 0);
         }
     }
@@ -87,7 +118,7 @@ public:
     // A folder of caches.
     void caches(const QString &folder)
     {
-        if (m_incomplete || !FileHazard::isFolder(folder) || !firstVisit(folder)) {
+        if (m_incomplete || !FileHazard::isFolder(folder) || isSystemFolder(folder) || !firstVisit(folder)) {
             return;
         }
         for (const QString &name : FileHazard::names(folder)) {
@@ -182,9 +213,8 @@ private:
         const QString besideFile = QFileInfo(file).absolutePath();
         QStringList bases;
         if (named == Named::settings) {
-            const QString path = qEnvironmentVariable("FONTCONFIG_PATH");
-            bases = path.split(u':', Qt::SkipEmptyParts);
-            bases << u"/etc/fonts"_s << besideFile;
+            bases = m_environment.path.split(u':', Qt::SkipEmptyParts);
+            bases << systemSettings << besideFile;
         } else {
             bases << QDir::currentPath() << besideFile;
         }
@@ -214,7 +244,7 @@ private:
                 }
             }
         }
-        return result;
+        return underSysroot(result, m_environment.sysroot);
     }
 
     // Whether the file may be read; a finding when it may not.
@@ -266,6 +296,7 @@ private:
     }
 
     const FontconfigFiles::Folders &m_folders;
+    const FontconfigFiles::Environment &m_environment;
     QSet<std::pair<quint64, quint64>> m_visited;
     int m_entries = 0;
     int m_settingsFiles = 0;
@@ -276,9 +307,15 @@ private:
 
 namespace FontconfigFiles {
 
-QList<Finding> unsafe(const Folders &folders)
+Environment Environment::current()
 {
-    Walk walk(folders);
+    return { qEnvironmentVariable("FONTCONFIG_FILE"), qEnvironmentVariable("FONTCONFIG_PATH"),
+             qEnvironmentVariable("FONTCONFIG_SYSROOT") };
+}
+
+QList<Finding> unsafe(const Folders &folders, const Environment &environment)
+{
+    Walk walk(folders, environment);
     // As fontconfig's own settings name the user's.
     walk.settings(folders.configHome + u"/fontconfig/conf.d"_s, 0);
     walk.settings(folders.configHome + u"/fontconfig/fonts.conf"_s, 0);
@@ -288,6 +325,35 @@ QList<Finding> unsafe(const Folders &folders)
     walk.caches(folders.home + u"/.fontconfig"_s);
     walk.fonts(folders.dataHome + u"/fonts"_s);
     walk.fonts(folders.home + u"/.fonts"_s);
+    return walk.findings;
+}
+
+QList<Finding> unsafeNamed(const Folders &folders, const Environment &environment)
+{
+    if (environment.isEmpty()) {
+        return {};
+    }
+    // Where fontconfig looks for its settings file: from the home folder for "~", else in the
+    // folders the environment names or its own.
+    const QString name = environment.file.isEmpty() ? u"fonts.conf"_s : environment.file;
+    QStringList roots;
+    if (name.startsWith(u'~')) {
+        roots.append(folders.home + name.mid(1));
+    } else if (QDir::isAbsolutePath(name)) {
+        roots.append(name);
+    } else {
+        QStringList bases = environment.path.split(u':', Qt::SkipEmptyParts);
+        if (bases.isEmpty()) {
+            bases.append(systemSettings);
+        }
+        for (const QString &base : std::as_const(bases)) {
+            roots.append(base + u'/' + name);
+        }
+    }
+    Walk walk(folders, environment);
+    for (const QString &root : underSysroot(roots, environment.sysroot)) {
+        walk.settings(root, 0);
+    }
     return walk.findings;
 }
 

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void fontconfigLeavesTheUsersFilesAside();
     void fontconfigFollowsWhatTheSettingsName_data();
     void fontconfigFollowsWhatTheSettingsName();
+    void fontSettingsTheEnvironmentNamesAreCheckedToo_data();
+    void fontSettingsTheEnvironmentNamesAreCheckedToo();
     void sensibleFilesChangeNothing();
     void qtSettingsGoToThePrivateFolder();
     void viewsOfEndedRunsGo_data();
@@ -287,6 +291,130 @@ void DesktopFileGuardTest::fontconfigFollowsWhatTheSettingsName()
     QVERIFY(!guard.configurationView());
     if (!fifo.isEmpty()) {
         QCOMPARE(kindOf(home.root.filePath(fifo)), u"fifo"_s);
+    }
+}
+
+// Settings the environment names in place of the system's are followed as fontconfig follows
+// them; when they cannot be read safely, fontconfig is started on the system's settings, and the
+// environment stays as it was for the programs started later.
+void DesktopFileGuardTest::fontSettingsTheEnvironmentNamesAreCheckedToo_data()
+{
+    // FONTCONFIG_FILE, FONTCONFIG_PATH and FONTCONFIG_SYSROOT ("%1" stands for the test's root),
+    // the files made there (relative to the root), the file made hostile and of what kind, and
+    // what is set aside (none: fontconfig reads the settings the environment names).
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("hostile");
+    QTest::addColumn<HostileFiles::Kind>("kind");
+    QTest::addColumn<QString>("setAside");
+    const auto settings = [](const QString &body) -> QString {
+        return u"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               u"<fontconfig>\n"_s
+            + body + u"\n</fontconfig>\n"_s;
+    };
+    const auto fifo = HostileFiles::Kind::fifo;
+    const QString mine = u"elsewhere/fonts.conf"_s;
+
+    QTest::newRow("a file that includes a FIFO")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+        << Files { { mine, settings(u"<include>%1/elsewhere/x.conf</include>"_s) } } << u"elsewhere/x.conf"_s
+        << fifo << u"elsewhere/x.conf"_s;
+    QTest::newRow("a FIFO as the file") << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+                                        << Files() << mine << fifo << mine;
+    QTest::newRow("a link to /dev/zero as the file")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() } << Files() << mine
+        << HostileFiles::Kind::linkToZeroDevice << mine;
+    QTest::newRow("a 2 GB file") << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+                                 << Files() << mine << HostileFiles::Kind::sparse2GB << mine;
+    QTest::newRow("a file in the home folder")
+        << QStringList { u"~/fonts.conf"_s, QString(), QString() } << Files() << u"home/fonts.conf"_s << fifo
+        << u"home/fonts.conf"_s;
+    QTest::newRow("a file in a folder of the path")
+        << QStringList { u"mine.conf"_s, u"%1/first:%1/second"_s, QString() } << Files()
+        << u"second/mine.conf"_s << fifo << u"second/mine.conf"_s;
+    QTest::newRow("a path whose settings are a FIFO")
+        << QStringList { QString(), u"%1/conf"_s, QString() } << Files() << u"conf/fonts.conf"_s << fifo
+        << u"conf/fonts.conf"_s;
+    QTest::newRow("a path whose settings include a folder holding a FIFO")
+        << QStringList { QString(), u"%1/conf"_s, QString() }
+        << Files { { u"conf/fonts.conf"_s, settings(u"<include>conf.d</include>"_s) } }
+        << u"conf/conf.d/10-x.conf"_s << fifo << u"conf/conf.d/10-x.conf"_s;
+    QTest::newRow("a font folder that holds a FIFO")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+        << Files { { mine, settings(u"<dir>%1/elsewhere/fonts</dir>"_s) } } << u"elsewhere/fonts/x.ttf"_s
+        << fifo << u"elsewhere/fonts/x.ttf"_s;
+    QTest::newRow("a sysroot whose settings include a FIFO")
+        << QStringList { QString(), QString(), u"%1/root"_s }
+        << Files { { u"root/etc/fonts/fonts.conf"_s, settings(u"<include>/more.conf</include>"_s) } }
+        << u"root/more.conf"_s << fifo << u"root/more.conf"_s;
+
+    // What users have.
+    QTest::newRow("files that include each other")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+        << Files { { mine,
+                     settings(u"<include>%1/elsewhere/b.conf</include><dir>%1/elsewhere/fonts</dir>"_s) },
+                   { u"elsewhere/b.conf"_s, settings(u"<include>%1/elsewhere/fonts.conf</include>"_s) },
+                   { u"elsewhere/fonts/x.ttf"_s, u"font"_s } }
+        << QString() << fifo << QString();
+    QTest::newRow("a file that includes the system's settings")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, QString(), QString() }
+        << Files { { mine,
+                     settings(u"<include>/etc/fonts/fonts.conf</include><dir>/usr/share/fonts</dir>"_s) } }
+        << QString() << fifo << QString();
+    QTest::newRow("a file that is not there")
+        << QStringList { u"%1/elsewhere/fonts.conf"_s, u"%1/conf"_s, QString() } << Files() << QString()
+        << fifo << QString();
+}
+
+void DesktopFileGuardTest::fontSettingsTheEnvironmentNamesAreCheckedToo()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(Files, files);
+    QFETCH(QString, hostile);
+    QFETCH(HostileFiles::Kind, kind);
+    QFETCH(QString, setAside);
+    GuardedHome home;
+    const QString root = home.root.path();
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        home.write(qPrintable(file.key()), QString(file.value()).replace(u"%1"_s, root).toUtf8());
+    }
+    if (!hostile.isEmpty()) {
+        QVERIFY(HostileFiles::make(kind, home.root.filePath(hostile)));
+    }
+    const std::array names { "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT" };
+    const auto unset = qScopeGuard([&names] {
+        for (const char *name : names) {
+            qunsetenv(name);
+        }
+    });
+    QList<QByteArray> environment;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString value = variables.at(qsizetype(i));
+        if (!value.isEmpty()) {
+            environment.append(QFile::encodeName(QString(value).replace(u"%1"_s, root)));
+            qputenv(names.at(i), environment.constLast());
+        } else {
+            environment.append(QByteArray());
+        }
+    }
+    DesktopFileGuard::Folders folders = DesktopFileGuard::Folders::current();
+    const DesktopFileGuard::Folders test = home.folders();
+    folders.home = test.home;
+    folders.configHome = test.configHome;
+    folders.dataHome = test.dataHome;
+    folders.cacheHome = test.cacheHome;
+    folders.runtime = test.runtime;
+    folders.spareParent = test.spareParent;
+
+    const DesktopFileGuard guard(folders);
+    QCOMPARE(guard.setAside(),
+             setAside.isEmpty() ? QStringList() : QStringList { home.root.filePath(setAside) });
+    QCOMPARE(guard.fontconfigSystemSettings(), !setAside.isEmpty());
+    // The user's own files are not what kept fontconfig from the settings named.
+    QVERIFY(!guard.fontconfigHomeOff());
+    QVERIFY(!guard.configurationView());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QCOMPARE(qgetenv(names.at(i)), environment.at(qsizetype(i)));
     }
 }
 
