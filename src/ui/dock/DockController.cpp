@@ -270,6 +270,8 @@ void DockController::layoutPanels()
             panel.setOutline(view->outline());
             connect(view, &DockView::outlineChanged, &panel,
                     [&panel, view] { panel.setOutline(view->outline()); });
+            connect(view, &DockView::menuShown, this,
+                    [this, id = display->id](bool shown) { menuShown(id, shown); });
             state.builtFor = builtFor;
             m_freshPanels.insert(display->id);
         }

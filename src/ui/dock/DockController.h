@@ -111,6 +111,8 @@ private:
     // share its wake-up.
     void schedulePointerCheck();
     void startTransitionTimer();
+    // A menu of the display's dock opened or closed.
+    void menuShown(const QString &display, bool shown);
     QHash<QString, PointerZones> zones() const;
     const DisplayInfo *connectedDisplay(const QString &id) const;
     ScreenSpace space() const;
@@ -136,6 +138,9 @@ private:
     // The next try of a layout that waits for the desktop's settings service to answer.
     std::unique_ptr<ScheduledWork> m_handOverRetry;
     QHash<QString, PointerZones> m_evaluatedZones;
+    // The displays whose dock has a menu open, each with how many (a rebuilt view's and the one
+    // it replaced).
+    QHash<QString, int> m_openMenus;
     bool m_mayShow = false;
     bool m_shutDown = false;
 };

@@ -71,17 +71,18 @@ void DockController::checkEdge()
             continue;
         }
         const bool covered = DockReveal::covered(space.fromQt(QRectF(display->geometry)), fullscreen);
-        // An open widget panel, editor or library keeps the dock shown wherever the pointer is.
-        const bool engaged = zones->near || m_actions->isPanelActive();
+        // An open widget panel, editor or library, or a menu of this dock, keeps the dock shown
+        // wherever the pointer is.
+        const bool inUse = m_actions->isPanelActive() || m_openMenus.contains(id);
+        const bool engaged = zones->near || inUse;
         const DockReveal::Decision decision
             = DockReveal::decide(configuration.layout, m_visibility.value(id), *zones, covered, engaged, now,
                                  desktop.revealShowDelay, desktop.revealHideDelay);
         m_visibility.insert(id, decision.state);
         timerNeeded = timerNeeded || decision.timerNeeded;
-        // A dock an open panel keeps shown stays wherever the pointer goes.
+        // A dock kept in use stays wherever the pointer goes.
         restsOnPointer = restsOnPointer
-            || (!m_actions->isPanelActive()
-                && DockReveal::restsOnPointer(configuration.layout, decision.state.visible, *zones));
+            || (!inUse && DockReveal::restsOnPointer(configuration.layout, decision.state.visible, *zones));
         if (!state.panel->container()) {
             continue;
         }
@@ -122,6 +123,20 @@ void DockController::schedulePointerCheck()
             guard->schedulePointerCheck();
         }
     });
+}
+
+void DockController::menuShown(const QString &display, bool shown)
+{
+    if (shown) {
+        ++m_openMenus[display];
+    } else if (m_openMenus.contains(display)) {
+        // The menu was in use up to now: the hide delay runs from its closing.
+        checkEdge();
+        if (--m_openMenus[display] <= 0) {
+            m_openMenus.remove(display);
+        }
+    }
+    checkEdge();
 }
 
 void DockController::startTransitionTimer()

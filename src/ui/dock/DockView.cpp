@@ -529,7 +529,9 @@ void DockView::contextMenuEvent(QContextMenuEvent *event)
         ? tileMenu(widgets.at(target.index))
         : dockMenu();
     // The view may be rebuilt while the menu is open; the menu's actions then do nothing.
+    Q_EMIT menuShown(true);
     menu->exec(event->globalPos());
+    Q_EMIT menuShown(false);
     event->accept();
 }
 

@@ -173,6 +173,9 @@ public:
 Q_SIGNALS:
     // outline() may have changed.
     void outlineChanged();
+    // The view's menu (a tile's or the dock's own) opened or closed: while it is open the dock is
+    // in use.
+    void menuShown(bool shown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

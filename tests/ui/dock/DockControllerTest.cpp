@@ -14,6 +14,7 @@
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/SpringDriver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -541,6 +542,61 @@ private Q_SLOTS:
         QVERIFY(!docks.controller->isTransitionTimerRunning());
         // A hidden dock takes no clicks.
         QCOMPARE(docks.desktop.windows.inputShapes.value(panel.windowHandle()), std::optional(QRegion()));
+    }
+
+    // A menu of a revealed dock is use of it, as an open panel is: the dock stays while the
+    // pointer is on the menu, however long, and goes the hide delay after the menu closes.
+    void aRevealedDockStaysWhileItsMenuIsOpen_data()
+    {
+        // Where the menu is asked for, in the view, and its first item.
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("firstItem");
+        QTest::newRow("a tile's menu") << QPoint(55, 42) << u"Open Time && Date"_s;
+        QTest::newRow("the dock's menu") << QPoint(5, 42) << u"Add Widgets…"_s;
+    }
+
+    void aRevealedDockStaysWhileItsMenuIsOpen()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, firstItem);
+        ControlledDocks docks([](DockConfiguration &c) {
+            c.layout = DockLayout::revealBottom;
+            c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), u"digitalClock"_s, {}, {} });
+        });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        docks.pointAt({ 400, 599 });
+        docks.wait(150ms);
+        QVERIFY(panel.isRevealed());
+
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *const menu = QApplication::activePopupWidget();
+            const auto closeMenu = qScopeGuard([menu] {
+                if (menu) {
+                    menu->close();
+                }
+            });
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().constFirst()->text(), firstItem);
+            // The pointer rests on the menu, above the dock, and the heartbeat's checks come.
+            docks.pointAt({ 420, 380 });
+            for (int second = 0; second < 5; ++second) {
+                docks.wait(1s);
+                QVERIFY(panel.isRevealed());
+            }
+            checked = true;
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel.mapToGlobal(at));
+        QCoreApplication::sendEvent(panel.container()->content(), &event);
+        QVERIFY(checked);
+
+        // Closed, with the pointer away from the dock: the hide delay runs from now.
+        QVERIFY(panel.isRevealed());
+        docks.wait(600ms);
+        QVERIFY(panel.isRevealed());
+        docks.wait(50ms);
+        QVERIFY(!panel.isRevealed());
     }
 
     // A pointer that leaves in one jump (warped by another program, a tap on a touch screen)

@@ -346,6 +346,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!program.saved().value(u"floatingPositions"_s).toObject().isEmpty(), 10000);
     }
 
+    // A menu of a dock that reveals itself at the edge is use of the dock: with the pointer resting
+    // on the menu the dock stays as long as the menu does, and goes once it has closed.
+    void aRevealedDockStaysWhileItsMenuIsOpen()
+    {
+        DockConfiguration configuration = rowLeftDock({ rowSwatch(rowMagenta) });
+        configuration.layout = DockLayout::revealBottom;
+        // At the bottom edge when the program starts: the dock comes into view.
+        rowPointAt(QPoint(640, 799));
+        RowProgram program;
+        QVERIFY(program.start(configuration));
+        const QRect tile = swatchIn(program.dock, rowMagenta);
+        QVERIFY(!tile.isEmpty());
+
+        rowPointAt(tile.center());
+        rowTool({ u"click"_s, u"3"_s });
+        QRect menu;
+        QTRY_VERIFY_WITH_TIMEOUT(!(menu = XTools::shownMenu()).isEmpty(), 10000);
+        // On its first item, away from the dock.
+        const QPoint onMenu(menu.center().x(), menu.top() + 8);
+        QVERIFY(onMenu.y() < program.dock.top() - 20);
+        rowGlide(tile.center(), onMenu);
+        QTest::qWait(3000);
+        QVERIFY(!XTools::shownMenu().isEmpty());
+        QVERIFY(!windowNamed(u"Halvorn Dock"_s).isEmpty());
+
+        rowTool({ u"key"_s, u"Escape"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(XTools::shownMenu().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Dock"_s).isEmpty(), 5000);
+    }
+
     // A tile and the add button show their names although the dock never takes the focus.
     void toolTipsShowOnTheDock()
     {
