@@ -133,7 +133,8 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     header->addWidget(settings);
     layout->addLayout(header);
 
-    layout->addWidget(new Divider(this));
+    m_divider = new Divider(this);
+    layout->addWidget(m_divider);
 
     m_layout = layout;
     layout->addStretch(1);
@@ -165,6 +166,11 @@ WidgetPanel::~WidgetPanel()
 void WidgetPanel::setOperations(PanelOperations *operations)
 {
     m_operations = operations ? operations : m_storeOperations.get();
+}
+
+int WidgetPanel::topAreaBottom() const
+{
+    return m_divider->geometry().top();
 }
 
 DockWidget WidgetPanel::widget() const

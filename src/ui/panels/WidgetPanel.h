@@ -51,6 +51,9 @@ public:
     QString section() const { return m_section; }
     // The section view of the current row.
     QWidget *content() const { return m_content; }
+    // Where the top area (the margin and the header, above the divider) ends, in the panel's own
+    // coordinates: the window hosting the panel moves by it.
+    int topAreaBottom() const;
 
 Q_SIGNALS:
     // The settings button, or a section's own way to the editor: the widget's editor is wanted.
@@ -73,6 +76,7 @@ private:
     QUuid m_placeholder = QUuid::createUuid();
     QWidget *m_icon;
     QLabel *m_title;
+    QWidget *m_divider;
     QVBoxLayout *m_layout;
     QString m_section;
     QWidget *m_content = nullptr;

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -197,6 +199,20 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
         scheduleFit();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WidgetPanelWindow::mousePressEvent(QMouseEvent *event)
+{
+    // Reaches here only where no control of the panel took the press: above the divider that is
+    // the margin, the icon and the title, which move the window as its title bar would.
+    const QPoint inPanel = m_panel->mapFrom(this, event->position().toPoint());
+    if (event->button() == Qt::LeftButton && windowHandle() && m_panel->rect().contains(inPanel)
+        && inPanel.y() < m_panel->topAreaBottom()) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void WidgetPanelWindow::keyPressEvent(QKeyEvent *event)

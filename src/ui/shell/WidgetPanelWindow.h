@@ -12,7 +12,8 @@ class WidgetPanel;
 
 // The floating window of one widget's panel: 390 points wide, opened beside the pointer,
 // growing out of it, and kept as tall as its content wants within 200 to 610 points and the
-// screen. Every opening builds a new window; a closed one is kept until it is replaced. It closes
+// screen. It has no title bar: the user moves it by the panel's top area, as by a title bar.
+// Every opening builds a new window; a closed one is kept until it is replaced. It closes
 // with its close button, Escape, the next panel, an editor or its own content, and stays while
 // the user works in another window: a key copied from elsewhere, a sign-in in the browser or a
 // file dragged in from the file manager all come back to it.
@@ -43,6 +44,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void scheduleFit();

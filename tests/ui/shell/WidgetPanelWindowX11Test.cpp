@@ -357,6 +357,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     }
 
+    // The window has no title bar: the panel's top area, above the divider, moves it as a title
+    // bar would, and it stays where it is let go; a press below the divider leaves it in place.
+    void thePanelMovesByItsTopArea_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("the title") << u"title"_s << true;
+        QTest::newRow("the margin above it") << u"margin"_s << true;
+        QTest::newRow("the section below the divider") << u"section"_s << false;
+    }
+
+    void thePanelMovesByItsTopArea()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, moves);
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, u"digitalClock"_s);
+        WidgetPanelWindow window(store, widget);
+        window.present(window.screen()->geometry().center(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
+        QTest::qWait(200);
+        const QRect before = panelPlaceOf(window);
+
+        const int divider = window.panel().topAreaBottom();
+        const int middle = int(WidgetPanel::panelWidth / 2);
+        const QPoint inPanel = where == u"title"_s ? QPoint(middle, (int(WidgetPanel::margin) + divider) / 2)
+            : where == u"margin"_s                 ? QPoint(middle, 6)
+                                                   : QPoint(middle, divider + 30);
+        // The server counts pixels.
+        const double ratio = window.devicePixelRatioF();
+        const QPoint from = (QPointF(window.mapToGlobal(inPanel)) * ratio).toPoint();
+        const QPoint travel(-120, -90);
+        xdotool(
+            { u"mousemove"_s, QString::number(from.x()), QString::number(from.y()), u"mousedown"_s, u"1"_s });
+        // The press has reached the window before the hand moves.
+        QTest::qWait(200);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + travel * step / 10;
+            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) });
+            QTest::qWait(30);
+        }
+        xdotool({ u"mouseup"_s, u"1"_s });
+        if (moves) {
+            QTRY_COMPARE(panelPlaceOf(window).topLeft(), before.topLeft() + travel);
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(panelPlaceOf(window).topLeft(), before.topLeft());
+        }
+        QVERIFY(window.isVisible());
+    }
+
     // However little room the screen leaves, the panel stays on it: its content scrolls.
     void aPanelFitsOnTheScreen_data()
     {
