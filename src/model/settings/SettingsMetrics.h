@@ -4,7 +4,9 @@
 // from, in points. The views lay themselves out with them and the tests measure with them.
 namespace SettingsMetrics {
 
-// The window's content never lays out smaller than this; only the detail pane grows.
+// The window's content is this large where the screen has room; it never lays out narrower, and
+// only the detail pane grows. On a shorter screen the sidebar's rows close up, then the sidebar
+// and the pane each scroll on their own.
 inline constexpr int contentWidth = 868;
 inline constexpr int contentHeight = 610;
 
@@ -24,6 +26,8 @@ inline constexpr double sectionSymbolFrame = 22;
 inline constexpr double sectionRowSpacing = 11;
 inline constexpr double sectionRowPaddingX = 11;
 inline constexpr double sectionRowPaddingY = 9;
+// What is left of that padding where the screen is too short for the whole sidebar.
+inline constexpr double sectionRowLeastPaddingY = 3;
 inline constexpr double sectionRowRadius = 7;
 // The line between the sidebar and the detail pane.
 inline constexpr int dividerWidth = 1;

@@ -95,7 +95,10 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     , m_back(new QPushButton(u"Back"_s, this))
     , m_continue(new BlueCapsule(QString(), this))
 {
-    setFixedSize(OnboardingMetrics::width, OnboardingMetrics::height);
+    // As tall as that where the screen has room; on a shorter one the free space of each step
+    // closes up before anything scrolls.
+    setFixedWidth(OnboardingMetrics::width);
+    setMaximumHeight(OnboardingMetrics::height);
     setAutoFillBackground(false);
 
     m_icon->setFixedSize(OnboardingMetrics::iconSide, OnboardingMetrics::iconSide);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -34,13 +35,19 @@ public:
         // A click chooses the section; only setSelection() unchecks it.
         setAutoExclusive(false);
         setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // On a short screen the rows give up some of their padding before the list scrolls.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     }
 
     QSize sizeHint() const override
     {
-        const double line = std::max(textStyle().lineHeight(), SymbolCatalog::side(symbolSize()));
-        return { sidebarWidth - 2 * sidebarPaddingX, int(std::ceil(line + 2 * sectionRowPaddingY)) };
+        return { sidebarWidth - 2 * sidebarPaddingX, int(std::ceil(line() + 2 * sectionRowPaddingY)) };
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return { int(std::ceil(sectionSymbolFrame + 2 * sectionRowPaddingX)),
+                 int(std::ceil(line() + 2 * sectionRowLeastPaddingY)) };
     }
 
 protected:
@@ -79,6 +86,7 @@ protected:
     }
 
 private:
+    static double line() { return std::max(textStyle().lineHeight(), SymbolCatalog::side(symbolSize())); }
     static TextStyle textStyle()
     {
         return { Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard };
@@ -93,21 +101,32 @@ SettingsSidebar::SettingsSidebar(const QString &version, QWidget *parent)
     , m_addWidgets(new QPushButton(QStringLiteral("Add Widgets…"), this))
 {
     setFixedWidth(sidebarWidth);
+    // A screen too short for the whole sidebar scrolls it, apart from the section's own pane.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, headerAbove, 0, headerBelow - sidebarSpacing);
     header->setSpacing(headerSpacing);
-    header->addWidget(new AppIconView(headerIconSide, this));
+    header->addWidget(new AppIconView(headerIconSide, content));
     header->addWidget(textLabel(QStringLiteral("Halvorn"), Theme::TextSize::heading, Theme::TextWeight::bold,
-                                Theme::TextFace::rounded, this));
+                                Theme::TextFace::rounded, content));
     header->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(sidebarPaddingX, 0, sidebarPaddingX, sidebarPaddingBottom);
     layout->setSpacing(sidebarSpacing);
     layout->addLayout(header);
     for (const SettingsSectionInfo &section : SettingsSections::all()) {
-        auto *row = new SectionButton(section, this);
+        auto *row = new SectionButton(section, content);
         connect(row, &QAbstractButton::clicked, this,
                 [this, title = section.title] { Q_EMIT sectionChosen(title); });
         m_rows.append(row);
@@ -119,9 +138,10 @@ SettingsSidebar::SettingsSidebar(const QString &version, QWidget *parent)
     layout->addWidget(m_addWidgets);
     layout->addSpacing(footnoteAbove);
     QLabel *footnote = textLabel(QStringLiteral("Standalone · ") + version, Theme::TextSize::micro,
-                                 Theme::TextWeight::regular, Theme::TextFace::standard, this);
+                                 Theme::TextWeight::regular, Theme::TextFace::standard, content);
     footnote->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(footnote);
+    scroll->setWidget(content);
 }
 
 void SettingsSidebar::setSelection(const QString &title)

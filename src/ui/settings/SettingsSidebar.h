@@ -10,7 +10,8 @@ class SectionButton;
 
 // The settings window's sidebar, always as wide as SettingsMetrics gives: the application's icon
 // and name, one row per section (the selected one filled with the accent colour), the "Add
-// Widgets…" button at the bottom, and the version under it.
+// Widgets…" button at the bottom, and the version under it. Too short for all of it, its rows
+// close up, and then it scrolls.
 class SettingsSidebar : public QWidget
 {
     Q_OBJECT

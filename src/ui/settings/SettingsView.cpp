@@ -87,7 +87,7 @@ SettingsView::SettingsView(AppStore &store, const QString &section, DockHandOver
     , m_alert(new SettingsAlert(store, *this))
     , m_wheel(new PaneWheelFilter(*m_pane))
 {
-    setMinimumSize(contentWidth, contentHeight);
+    setMinimumWidth(contentWidth);
 
     // A title from a caller may be of any length: it wraps, and is cut where it cannot.
     m_title->setWordWrap(true);

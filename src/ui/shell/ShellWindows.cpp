@@ -1,6 +1,8 @@
 #include "ui/shell/ShellWindows.h"
 
 #include "model/common/DisplayText.h"
+#include "model/settings/OnboardingMetrics.h"
+#include "model/settings/SettingsMetrics.h"
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
 #include "model/spaces/SpacePreview.h"
@@ -45,8 +47,8 @@
 
 namespace {
 
-const QSize settingsSize(868, 610);
-const QSize onboardingSize(580, 560);
+const QSize settingsSize(SettingsMetrics::contentWidth, SettingsMetrics::contentHeight);
+const QSize onboardingSize(OnboardingMetrics::width, OnboardingMetrics::height);
 const QSize librarySize(820, 620);
 const QSize libraryMinimum(820, 448);
 const QSize folderIconsSize(980, 680);

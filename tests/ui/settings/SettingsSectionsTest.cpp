@@ -3,6 +3,7 @@
 
 #include "model/common/DisplayText.h"
 #include "model/dock/PressMotion.h"
+#include "model/settings/SettingsMetrics.h"
 #include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
 #include "services/handover/DockHandOver.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::swap; });
         SettingsView view(store, u"Layout"_s);
-        view.resize(view.minimumSize());
+        view.resize(SettingsMetrics::contentWidth, SettingsMetrics::contentHeight);
         auto *grid = view.findChild<LayoutGrid *>();
         QVERIFY(grid);
         // Laid out as shown.

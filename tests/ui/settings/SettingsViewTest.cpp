@@ -6,6 +6,7 @@
 
 #include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
+#include "model/settings/SettingsMetrics.h"
 #include "store/AppStore.h"
 #include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +44,7 @@ namespace {
 std::unique_ptr<PaintRecorder> drawView(SettingsView &view)
 {
     view.setPalette(Theme::palette(ColorScheme::light));
-    view.resize(view.minimumSize());
+    view.resize(SettingsMetrics::contentWidth, SettingsMetrics::contentHeight);
     view.layout()->activate();
     view.details()->layout()->activate();
     auto recorder = std::make_unique<PaintRecorder>(view.size());
@@ -359,22 +361,41 @@ private Q_SLOTS:
         QCOMPARE(store.config(), before);
     }
 
-    // The content never lays out smaller than the window's size; widened, only the pane grows.
+    // The content never lays out narrower than the window's width; widened, only the pane grows.
+    // Shorter than the window's height (a screen of 960 by 540 points with a dock leaves 450),
+    // the sidebar's rows close up until all of it shows, and below that the sidebar scrolls on
+    // its own, never with the pane.
     void onlyThePaneGrows()
     {
         TestStore test;
         AppStore &store = test.create();
         for (const QString &section : SettingsView::sections()) {
             SettingsView view(store, section);
-            QCOMPARE(view.minimumSize(), QSize(868, 610));
-            QVERIFY2(view.minimumSizeHint().width() <= 868 && view.minimumSizeHint().height() <= 610,
+            QCOMPARE(view.minimumSize().width(), 868);
+            QVERIFY2(view.minimumSizeHint().width() <= 868 && view.minimumSizeHint().height() <= 300,
                      qPrintable(section));
             view.show();
             for (const int width : { 868, 1400 }) {
-                view.resize(width, 700);
-                QCOMPARE(view.sidebar()->geometry(), QRect(0, 0, 220, 700));
-                // The pane takes the rest beside the divider.
-                QCOMPARE(view.findChild<QScrollArea *>()->geometry(), QRect(221, 0, width - 221, 700));
+                for (const int height : { 700, 610, 450, 300 }) {
+                    view.resize(width, height);
+                    QApplication::processEvents();
+                    QCOMPARE(view.sidebar()->geometry(), QRect(0, 0, 220, height));
+                    // The pane takes the rest beside the divider.
+                    QCOMPARE(view.findChild<QScrollArea *>()->geometry(), QRect(221, 0, width - 221, height));
+                    const auto *sidebar = view.sidebar()->findChild<QScrollArea *>();
+                    QCOMPARE(sidebar->verticalScrollBar()->isVisible(), height < 450);
+                    if (height < 450) {
+                        continue;
+                    }
+                    QList<QWidget *> parts { view.sidebar()->addWidgetsButton() };
+                    for (const QString &title : SettingsView::sections()) {
+                        parts.append(view.sidebar()->row(title));
+                    }
+                    for (const QWidget *part : std::as_const(parts)) {
+                        QVERIFY2(part->visibleRegion() == QRegion(part->rect()),
+                                 qPrintable(u"%1 at %2 high"_s.arg(part->accessibleName()).arg(height)));
+                    }
+                }
             }
         }
     }

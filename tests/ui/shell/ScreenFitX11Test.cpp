@@ -1,4 +1,6 @@
 #include "support/TestStore.h"
+#include "ui/settings/SettingsSection.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/ShellWindows.h"
 
@@ -58,17 +60,21 @@ private Q_SLOTS:
         // Whether its content leaves room for a scroll bar inside its own width, so that short
         // of room in height only it keeps that width.
         QTest::addColumn<bool>("keepsWidth");
-        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true << false << false;
-        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true << false << false;
+        // The height of free area (in points) from which the window shows whole, nothing of it
+        // scrolled out of sight (but a settings section, which scrolls in its pane); 0 for none.
+        QTest::addColumn<int>("wholeFrom");
+        // 1920 by 1080 pixels at twice the density, with the dock: 460 points.
+        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true << false << false << 460;
+        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true << false << false << 460;
         QTest::newRow("onboarding, the dock laid out later")
-            << u"onboarding"_s << QSize(580, 560) << true << true << false;
-        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false << false;
-        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false << false;
-        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false << true;
+            << u"onboarding"_s << QSize(580, 560) << true << true << false << 460;
+        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false << false << 0;
+        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false << false << 0;
+        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false << true << 0;
         QTest::newRow("widget editor, the dock laid out later")
-            << u"editor"_s << QSize(510, 640) << true << true << true;
-        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false << false;
-        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false << false;
+            << u"editor"_s << QSize(510, 640) << true << true << true << 0;
+        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false << false << 0;
+        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false << false << 0;
     }
 
     void eachWindowStaysOnTheScreen()
@@ -78,6 +84,7 @@ private Q_SLOTS:
         QFETCH(bool, titled);
         QFETCH(bool, dockLater);
         QFETCH(bool, keepsWidth);
+        QFETCH(int, wholeFrom);
 
         TestStore test;
         AppStore &store = test.create();
@@ -164,6 +171,36 @@ private Q_SLOTS:
             QCOMPARE(shown->width(), size.width());
             for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
                 QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+            }
+        }
+        // Whatever scrolls does so on its own: never a scroll bar beside another.
+        for (const QScrollBar *bar : shown->findChildren<QScrollBar *>()) {
+            if (!bar->isVisible()) {
+                continue;
+            }
+            for (const QScrollBar *outer : shown->findChildren<QScrollBar *>()) {
+                const auto *area
+                    = qobject_cast<const QAbstractScrollArea *>(outer->parentWidget()->parentWidget());
+                QVERIFY2(outer == bar || !outer->isVisible() || outer->orientation() != bar->orientation()
+                             || !area || !area->viewport()->isAncestorOf(bar),
+                         qPrintable(u"a scroll bar shows beside another, in a window at %1"_s.arg(
+                             rectText(shown->geometry()))));
+            }
+        }
+        if (wholeFrom > 0 && area.height() >= wholeFrom) {
+            // Every button shows, none scrolled out of sight or cut.
+            const auto *settings = shown->findChild<SettingsView *>();
+            for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+                if (!button->isVisible() || (settings && settings->details()->isAncestorOf(button))) {
+                    continue;
+                }
+                const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+                QVERIFY2(button->visibleRegion() == QRegion(button->rect())
+                             && shown->geometry().contains(place),
+                         qPrintable(u"\"%1\" (%2) shows %3 of %4 in a window at %5"_s.arg(
+                             button->text(), QString::fromLatin1(button->metaObject()->className()),
+                             rectText(button->visibleRegion().boundingRect()), rectText(button->rect()),
+                             rectText(shown->geometry()))));
             }
         }
         // Every button can be brought into view on the screen, inside the window.
