@@ -36,8 +36,8 @@ const QRegularExpression &tokens()
         uR"(|lin_(?:api|oauth)_[A-Za-z0-9]{32,}|sbp_[a-f0-9]{40}|do[por]_v1_[a-f0-9]{64})"
         uR"(|(?:secret_|ntn_)[A-Za-z0-9]{40,}|dapi[a-f0-9]{32}|gl(?:sa|c)_[A-Za-z0-9_+/=]{32,})"
         uR"(|PMAK-[a-f0-9]{24}-[a-f0-9]{34}|sk\.eyJ[A-Za-z0-9_\-]{20,}|dub_[A-Za-z0-9]{24,})"
-        // Telegram bots, age keys
-        uR"(|[0-9]{8,10}:AA[A-Za-z0-9_\-]{33}|AGE-SECRET-KEY-1[0-9A-Z]{58})"
+        // Telegram bots (in their API's paths after "bot"), Twilio API keys, age keys
+        uR"(|(?:bot)?[0-9]{5,16}:A[A-Za-z0-9_\-]{34}|SK[0-9a-fA-F]{32}|AGE-SECRET-KEY-1[0-9A-Z]{58})"
         // A JSON Web Token: a header that is a JSON object, a payload and a signature
         uR"(|eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]*)"
         uR"()(?![A-Za-z0-9]))"_s);

@@ -4,8 +4,8 @@
 
 // Secrets told by their shape alone, whatever names them: the tokens that secret scanners know
 // by their prefix and form (GitHub's "ghp_…", Slack's "xoxb-…", AWS's "AKIA…", GitLab's
-// "glpat-…", and the like), a JSON Web Token, a private key, a Base64 "user:password",
-// and a webhook address that carries its secret in its path.
+// "glpat-…", Telegram's bot tokens, Twilio's "SK…", and the like), a JSON Web Token, a private
+// key, a Base64 "user:password", and a webhook address that carries its secret in its path.
 namespace SecretShapes {
 
 // Whether the word (text without spaces) holds a token or a JSON Web Token, or is a Base64

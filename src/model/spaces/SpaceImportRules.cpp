@@ -5,9 +5,11 @@
 #include "model/configuration/ReceivedWidget.h"
 #include "model/configuration/WidgetOption.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,43 +60,104 @@ QString decodedPart(QString part)
     return QUrl::fromPercentEncoding(part.toUtf8());
 }
 
-// The parameters, each "name" or "name=value" and split at `separator`, without those that
-// `named` holds for.
-QString withoutParameters(const QString &parameters, QChar separator, const SpaceImport::ParameterName &named)
+// Whether a path (or a web app's route in a fragment) is where a sign-in sends its answer: one of
+// its segments names a callback, a redirect or a sign-in ("/oauth2/callback", "/signin-oidc",
+// "/auth/redirect").
+bool isCallbackPath(QStringView path)
 {
-    QStringList kept;
-    for (const QString &parameter : parameters.split(separator)) {
+    static const QSet<QString> words { u"callback"_s,  u"callbacks"_s,  u"cb"_s,     u"redirect"_s,
+                                       u"oauth"_s,     u"oauth2"_s,     u"oidc"_s,   u"auth"_s,
+                                       u"authorize"_s, u"authorized"_s, u"signin"_s, u"login"_s,
+                                       u"sso"_s };
+    for (const QStringView segment : path.split(u'/', Qt::SkipEmptyParts)) {
+        // Its words, and the words run together ("sign-in", "log_in").
+        QStringList found;
+        QString word;
+        for (const QChar c : QUrl::fromPercentEncoding(segment.toUtf8()).toLower()) {
+            if (c.isLetterOrNumber()) {
+                word += c;
+            } else if (!word.isEmpty()) {
+                found.append(std::exchange(word, QString()));
+            }
+        }
+        if (!word.isEmpty()) {
+            found.append(word);
+        }
+        found.append(found.join(QString()));
+        if (std::any_of(found.cbegin(), found.cend(),
+                        [](const QString &each) { return words.contains(each); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The parameters, each "name" or "name=value" and split at `separator`, without those that
+// `named` holds for. They answer a sign-in when `afterCallback` says so, or when one of them is
+// "state".
+QString withoutParameters(const QString &parameters, QChar separator, bool afterCallback,
+                          const SpaceImport::ParameterName &named)
+{
+    const QStringList written = parameters.split(separator);
+    QList<SpaceImport::AddressParameter> read;
+    for (const QString &parameter : written) {
         const qsizetype equals = parameter.indexOf(u'=');
-        const QString name = equals < 0 ? parameter : parameter.left(equals);
-        const QString value = equals < 0 ? QString() : parameter.mid(equals + 1);
-        if (!named(decodedPart(name), decodedPart(value))) {
-            kept.append(parameter);
+        read.append({ decodedPart(equals < 0 ? parameter : parameter.left(equals)),
+                      equals < 0 ? QString() : decodedPart(parameter.mid(equals + 1)) });
+    }
+    const bool answer = afterCallback || std::any_of(read.cbegin(), read.cend(), [](const auto &parameter) {
+                            return parameter.name.compare("state"_L1, Qt::CaseInsensitive) == 0;
+                        });
+    QStringList kept;
+    for (qsizetype index = 0; index < written.size(); ++index) {
+        read[index].answersSignIn = answer;
+        if (!named(read.at(index))) {
+            kept.append(written.at(index));
         }
     }
     return kept.join(separator);
 }
 
-// The path of an address without the path parameters (";name=value" after a segment) that
-// `named` holds for. Only an address with a scheme has a path; other text is left as it is.
+// The path of an address without the parameters that `named` holds for: a part of the path
+// after a ";", or a segment, that reads "name=value", judged by the value up to the next "/" or
+// ";". What goes runs on to the next ";" or the path's end. Only an address with a scheme has a
+// path; other text is left as it is.
 QString withoutPathParameters(const QString &base, const SpaceImport::ParameterName &named)
 {
     const qsizetype scheme = base.indexOf(QLatin1String("://"));
-    if (scheme < 0 || !base.contains(u';')) {
+    if (scheme < 0 || !base.contains(u'=')) {
         return base;
     }
     const qsizetype pathStart = base.indexOf(u'/', scheme + 3);
     if (pathStart < 0) {
         return base;
     }
-    QStringList segments = base.mid(pathStart).split(u'/');
-    for (QString &segment : segments) {
-        const qsizetype semicolon = segment.indexOf(u';');
-        if (semicolon >= 0) {
-            const QString kept = withoutParameters(segment.mid(semicolon + 1), u';', named);
-            segment = segment.left(semicolon) + (kept.isEmpty() ? QString() : u';' + kept);
+    const QStringView path = QStringView(base).mid(pathStart);
+    QString result = base.left(pathStart);
+    // Each part begins at its "/" or ";".
+    qsizetype at = 0;
+    while (at < path.size()) {
+        qsizetype end = at + 1;
+        while (end < path.size() && path.at(end) != u'/' && path.at(end) != u';') {
+            ++end;
         }
+        const QStringView part = path.mid(at + 1, end - at - 1);
+        const qsizetype equals = part.indexOf(u'=');
+        if (equals > 0
+            && named({ QUrl::fromPercentEncoding(part.left(equals).toUtf8()),
+                       QUrl::fromPercentEncoding(part.mid(equals + 1).toUtf8()) })) {
+            // A segment that goes leaves its "/" for what follows its value.
+            if (path.at(at) == u'/') {
+                result += u'/';
+            }
+            const qsizetype semicolon = path.indexOf(u';', end);
+            at = semicolon < 0 ? path.size() : semicolon;
+            continue;
+        }
+        result += path.mid(at, end - at);
+        at = end;
     }
-    return base.left(pathStart) + segments.join(u'/');
+    return result;
 }
 
 // An address with the parameters that `named` holds for taken out; anything else as it is.
@@ -110,7 +173,12 @@ QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &na
     if (querySign >= 0) {
         const qsizetype queryEnd = fragmentSign >= 0 ? fragmentSign : word.size();
         const QString query = word.mid(querySign + 1, queryEnd - querySign - 1);
-        const QString kept = withoutParameters(query, u'&', named);
+        const qsizetype scheme = word.indexOf(QLatin1String("://"));
+        const qsizetype pathStart = scheme < 0 ? 0 : word.indexOf(u'/', scheme + 3);
+        const QStringView path = pathStart < 0 || pathStart > querySign
+            ? QStringView()
+            : QStringView(word).mid(pathStart, querySign - pathStart);
+        const QString kept = withoutParameters(query, u'&', isCallbackPath(path), named);
         if (!kept.isEmpty() || query.isEmpty()) {
             result += u'?' + kept;
         }
@@ -122,7 +190,9 @@ QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &na
         const qsizetype routeQuery = fragment.indexOf(u'?');
         const QString route = routeQuery >= 0 ? fragment.left(routeQuery) : QString();
         const QString parameters = routeQuery >= 0 ? fragment.mid(routeQuery + 1) : fragment;
-        const QString kept = withoutParameters(parameters, u'&', named);
+        // A fragment of parameters alone is an answer (a sign-in's "response_mode=fragment").
+        const QString kept
+            = withoutParameters(parameters, u'&', routeQuery < 0 || isCallbackPath(route), named);
         if (routeQuery >= 0) {
             result += u'#' + route + (kept.isEmpty() && !parameters.isEmpty() ? QString() : u'?' + kept);
         } else if (!kept.isEmpty() || fragment.isEmpty()) {
@@ -281,10 +351,10 @@ QMap<QString, QString> sanitise(const QMap<QString, QString> &options)
         if (droppedKeys().contains(bareKey) || credentialKey(bareKey)) {
             continue;
         }
-        const QString value
-            = withoutAddressParameters(cleanText(it.value()), [](const QString &name, const QString &) {
-                  return credentialKey(name).has_value();
-              });
+        const QString value = withoutAddressParameters(cleanText(it.value()),
+                                                       [](const SpaceImport::AddressParameter &parameter) {
+                                                           return credentialKey(parameter.name).has_value();
+                                                       });
         if (reachesFiles(value)) {
             continue;
         }

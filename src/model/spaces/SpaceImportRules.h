@@ -33,14 +33,27 @@ const QSet<QString> &droppedKeys();
 // "privateKey", "private-key"); none for any other key. A Space holding one is refused whole.
 std::optional<QString> credentialKey(const QString &key);
 
-// Whether a parameter of an address, by its decoded name and value, is one to take out.
-using ParameterName = std::function<bool(const QString &name, const QString &value)>;
+// A parameter of an address, its name and value decoded.
+struct AddressParameter
+{
+    QString name;
+    QString value;
+    // It stands where a sign-in answers: among parameters that hold "state", after a callback's
+    // path ("/oauth2/callback?…", "#/auth/callback?…"), or in a fragment of parameters alone
+    // ("#code=…").
+    bool answersSignIn = false;
+};
+
+// Whether a parameter of an address is one to take out.
+using ParameterName = std::function<bool(const AddressParameter &parameter)>;
 
 // The text with the parameters that `named` holds for taken out of every address in it: those of
-// the query and the fragment of any run of characters without spaces, and the path parameters
-// (";name=value") of an address with a scheme ("scheme://"). Addresses written one after another
-// without a space ("https://a/?x=1,https://b/?y=2") are told apart at each scheme. The rest of
-// the text is unchanged.
+// the query and the fragment of any run of characters without spaces, and in the path of an
+// address with a scheme ("scheme://") the parameters after a ";" and the segments that are
+// themselves "name=value". A value taken out of a path runs on to the next ";", as a key in
+// Base64 holds "/" (an Azure connection string's "AccountKey=…" written into a path). Addresses
+// written one after another without a space ("https://a/?x=1,https://b/?y=2") are told apart at
+// each scheme. The rest of the text is unchanged.
 QString withoutAddressParameters(const QString &text, const ParameterName &named);
 
 // Where the address that starts the text ends, as a reader of prose tells: a ")" that closes no

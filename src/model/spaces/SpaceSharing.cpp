@@ -77,12 +77,14 @@ bool carriesSecret(const QString &text, int layer)
     return !clean || *clean != text;
 }
 
-// A parameter that signs or authorises the address it is part of.
-bool isSigningParameter(const QString &name)
+// A parameter that signs or authorises the address it is part of. "code" does only where a
+// sign-in answers with it (OAuth's authorization code); elsewhere it is a shop's country or a
+// coupon.
+bool isSigningParameter(const SpaceImport::AddressParameter &parameter)
 {
     static const QSet<QString> words { u"signature"_s, u"credential"_s, u"sig"_s };
-    return SpaceSharing::isSecretName(name) || holdsWord(name, words)
-        || name.compare("code"_L1, Qt::CaseInsensitive) == 0;
+    return SpaceSharing::isSecretName(parameter.name) || holdsWord(parameter.name, words)
+        || (parameter.answersSignIn && parameter.name.compare("code"_L1, Qt::CaseInsensitive) == 0);
 }
 
 // Every address's user part taken out: the authority runs from "//" to the first "/", "?" or
@@ -411,8 +413,9 @@ std::optional<QString> cleaned(const QString &value, int layer)
         return cleanedJson(text, layer);
     }
     QString result = SpaceImport::withoutAddressParameters(
-        withoutUserParts(text), [layer](const QString &name, const QString &parameter) {
-            return isSigningParameter(name) || (!parameter.isEmpty() && carriesSecret(parameter, layer + 1));
+        withoutUserParts(text), [layer](const SpaceImport::AddressParameter &parameter) {
+            return isSigningParameter(parameter)
+                || (!parameter.value.isEmpty() && carriesSecret(parameter.value, layer + 1));
         });
     result = withoutSecretShapes(withoutSecretParts(result));
     // What a reader decodes must be as clean as what it reads.

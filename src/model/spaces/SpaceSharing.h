@@ -28,9 +28,10 @@ bool isSecretName(const QString &name);
 //    in its path goes from the word that holds it (SecretShapes);
 //  - every address ("scheme://…") loses its user part ("https://alice:…@host" becomes
 //    "https://host") and the query, fragment and path parameters that sign or authorise it
-//    (named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig", OAuth's "code") or whose
-//    decoded value carries a secret itself, those of a query in the fragment ("#/callback?code=…")
-//    too; a closing bracket or a full stop after the address stays;
+//    (named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig", and "code" where a
+//    sign-in answers with it) or whose decoded value carries a secret itself, those of a query in
+//    the fragment ("#/callback?code=…") too; a closing bracket or a full stop after the address
+//    stays;
 //  - a value whose percent-decoded text carries a secret goes whole.
 // A value that cannot be read safely goes whole too: text framed as JSON that does not read as
 // JSON, JSON nested too deep, or encodings wrapped in each other too often. An option whose value

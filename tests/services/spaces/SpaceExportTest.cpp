@@ -69,10 +69,10 @@ private Q_SLOTS:
                          { u"page"_s, u"https://app.example/p?country_code=no"_s } };
         QTest::newRow("prose around an address")
             << Options { { u"text"_s, u"Read the [docs](https://h.example/?api_key=s3cret&v=2) first."_s },
-                         { u"note"_s, u"Signed in at https://h.example/back?code=s3cret."_s },
+                         { u"note"_s, u"Signed in at https://h.example/callback?code=s3cret."_s },
                          { u"callback"_s, u"https://app.example/#/callback?code=s3cret&state=1"_s } }
             << Options { { u"text"_s, u"Read the [docs](https://h.example/?v=2) first."_s },
-                         { u"note"_s, u"Signed in at https://h.example/back."_s },
+                         { u"note"_s, u"Signed in at https://h.example/callback."_s },
                          { u"callback"_s, u"https://app.example/#/callback?state=1"_s } };
         QTest::newRow("a token in a sentence")
             << Options { { u"text"_s, u"My key is ghp_" + QString(36, u'a') + u" for now"_s } }
@@ -185,6 +185,37 @@ private Q_SLOTS:
         QTest::newRow("a webhook in a JSON list")
             << u"hooks"_s << uR"(["https://hooks.zapier.com/hooks/catch/123456/s3c4e7x/"])"_s
             << u"s3c4e7x"_s;
+        QTest::newRow("a Telegram bot token in an address path")
+            << u"notify"_s
+            << u"https://api.telegram.org/bot123456:AAs3cretT0ken_AbCdEfGhIjKlMnOpQrStU/sendMessage?chat_id=42"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a Telegram bot token in a note")
+            << u"text"_s << u"Post with bot1234567890:AAs3cretT0ken-AbCdEfGhIjKlMnOpQrStU daily."_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a Twilio API key alone")
+            << u"value"_s << u"SK0123456789abcdef0123456789abcdef"_s << u"0123456789abcdef0123456789abcdef"_s;
+        QTest::newRow("a Twilio API key in a note")
+            << u"text"_s << u"Texts go out with SK0123456789ABCDEF0123456789ABCDEF, not the old one."_s
+            << u"0123456789ABCDEF0123456789ABCDEF"_s;
+        QTest::newRow("an Azure connection string in an address path")
+            << u"feed"_s
+            << u"https://relay.example/DefaultEndpointsProtocol=https;AccountName=dock;"
+               u"AccountKey=Ab+Cd/EfGhIjKlMnOp/s3cretT0ken+QrStUvWxYz0123456789==;EndpointSuffix=core.windows.net"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("an account key as a segment of an address path")
+            << u"feed"_s << u"https://relay.example/AccountKey=s3cretT0kenAbCdEf0123456789/feed.json"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("an Azure connection string in a query")
+            << u"feed"_s
+            << u"https://relay.example/blob?conn=DefaultEndpointsProtocol%3Dhttps%3BAccountName%3Ddock%3B"
+               u"AccountKey%3Ds3cretT0ken%2BAb%2FCd%3D%3D"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a sign-in's code beside its state")
+            << u"back"_s << u"https://app.example/done?state=1&code=s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a sign-in's code on a callback path")
+            << u"back"_s << u"https://app.example/oauth2/callback?code=s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a sign-in's code in a fragment")
+            << u"back"_s << u"https://app.example/#code=s3cretT0ken"_s << u"s3cretT0ken"_s;
         for (const QString &token :
              QStringList { u"ghp_"_s + u"s3cretT0ken"_s.repeated(3) + u"abc"_s,
                u"github_pat_11ABCDEFG0_s3cretT0ken"_s + u"x"_s.repeated(40),
@@ -232,6 +263,13 @@ private Q_SLOTS:
             << u"page"_s << u"https://hooks.example/docs/getting-started"_s << QString();
         QTest::newRow("a word in the Base64 alphabet") << u"text"_s << u"Thursday abcdefgh"_s << QString();
         QTest::newRow("a build number") << u"build"_s << u"sk-8 AKIA build 2026-12-16"_s << QString();
+        QTest::newRow("a code that answers no sign-in")
+            << u"endpoint"_s << u"https://shop.example.com/products?category=lamps&sort=price&code=DE"_s
+            << QString();
+        QTest::newRow("a code in a hash router's page")
+            << u"page"_s << u"https://app.example/#/products?code=DE&sort=price"_s << QString();
+        QTest::newRow("a bot's name in an address")
+            << u"page"_s << u"https://example.com/bot123456/help"_s << QString();
     }
     void carriesNoSecretInAnyShape()
     {
