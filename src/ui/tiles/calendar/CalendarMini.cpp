@@ -119,7 +119,8 @@ void CalendarMini::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
 {
     const QColor primary = ThemeColor::primary().resolve(scheme);
     const QColor muted = ThemeColor::muted().resolve(scheme);
-    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
+    // The badge's weekday is text: the dark scheme's red for text reads on the dark tile.
+    const QColor red = ThemeColor::redText().resolve(scheme);
     const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
     const double width = frame.width();
     const QStringList shown = texts();

@@ -2,7 +2,9 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/time/DateFormatterCache.h"
+#include "support/Contrast.h"
 #include "support/NoDesktopOpener.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/tiles/calendar/CalendarMini.h"
@@ -10,6 +12,7 @@
 #include "ui/tiles/host/WidgetContext.h"
 
 #include <QDesktopServices>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -97,6 +100,8 @@ private Q_SLOTS:
     void todayCountsOpenTodos();
     void joinOpensTheMeeting();
     void lookalikeHostIsNoMeeting();
+    void badgeWeekdayReadsOnTheDarkTile_data();
+    void badgeWeekdayReadsOnTheDarkTile();
 };
 
 void CalendarTileTest::initTestCase()
@@ -251,6 +256,32 @@ void CalendarTileTest::lookalikeHostIsNoMeeting()
     QCOMPARE(centre.joinLink(), std::nullopt);
     QVERIFY(!centre.press(QPointF(160, 40), QRectF(8, 0, 164, 64)));
     QVERIFY(m_links.opened.isEmpty());
+}
+
+void CalendarTileTest::badgeWeekdayReadsOnTheDarkTile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("next event") << QString("calendarNextEvent");
+    QTest::newRow("today overview") << QString("todayOverview");
+}
+
+// The date badge's red weekday is text: on a tile of the dark dock it reads at 4.5:1 or more.
+void CalendarTileTest::badgeWeekdayReadsOnTheDarkTile()
+{
+    QFETCH(QString, kind);
+    // The tile's face on the dark dock, as drawn.
+    const QColor face(0x33, 0x33, 0x37);
+    const QSize size(180, 64);
+    PaintRecorder recorder(size);
+    {
+        QPainter painter(&recorder);
+        CalendarMini(kind, now, {}, 0).paint(painter, QRectF(QPointF(), size), ColorScheme::dark);
+    }
+    const auto weekday
+        = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
+                       [](const PaintRecorder::Mark &mark) { return mark.text == QString("WED"); });
+    QVERIFY(weekday != recorder.marks().cend());
+    QVERIFY2(contrastRatio(weekday->color, face) >= 4.5, qPrintable(weekday->color.name()));
 }
 
 QTEST_MAIN(CalendarTileTest)
