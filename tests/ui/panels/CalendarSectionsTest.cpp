@@ -1,6 +1,8 @@
 #include "model/time/DateFormatterCache.h"
+#include "support/Files.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/NoDesktopOpener.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalendarSection.h"
@@ -67,10 +69,12 @@ struct Calendar
     QTemporaryDir folder;
     IcsCalendarBackend backend { folder.path() };
     TestStore t;
+    RecordingOpener opener;
     AppStore *store = nullptr;
 
     explicit Calendar(const QList<Event> &events, bool withBackend = true)
     {
+        t.environment.opener = &opener;
         QFile file(folder.filePath(u"work.ics"_s));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(calendarFile(events));
@@ -130,6 +134,8 @@ private Q_SLOTS:
     void meetingKindsKeepMeetings();
     void chooseTheRowLink();
     void aJoinTheDesktopCannotOpenIsTold();
+    void openCalendarStartsTheCalendarApp_data();
+    void openCalendarStartsTheCalendarApp();
     void gatesWithoutACalendar();
     void remindersByKind();
 };
@@ -149,6 +155,78 @@ void CalendarSectionsTest::aJoinTheDesktopCannotOpenIsTold()
     QVERIFY(join);
     join->click();
     QCOMPARE(calendar.store->error(), std::optional(WebBrowser::unopenedSentence()));
+}
+
+void CalendarSectionsTest::openCalendarStartsTheCalendarApp_data()
+{
+    // Entries as "<home or system>/<desktop entry id> <categories>", " hidden" appended for one
+    // the user deleted.
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("error");
+    const QString none = u"No calendar app is installed. Install one, such as GNOME Calendar or KOrganizer, "
+                         "then try again."_s;
+    QTest::newRow("none") << QStringList() << true << QString() << none;
+    QTest::newRow("one") << QStringList { u"system/org.gnome.Calendar GNOME;GTK;Utility;Calendar;"_s } << true
+                         << u"system/org.gnome.Calendar"_s << QString();
+    QTest::newRow("another app only")
+        << QStringList { u"system/org.gnome.Nautilus GNOME;System;FileManager;"_s } << true << QString()
+        << none;
+    QTest::newRow("hidden by the user")
+        << QStringList { u"home/org.gnome.Calendar Calendar; hidden"_s,
+                         u"system/org.gnome.Calendar Calendar;"_s,
+                         u"system/org.kde.korganizer Qt;KDE;Office;Calendar;"_s }
+        << true << u"system/org.kde.korganizer"_s << QString();
+    QTest::newRow("one that does not start")
+        << QStringList { u"system/org.gnome.Calendar Calendar;"_s } << false << u"system/org.gnome.Calendar"_s
+        << u"The calendar app could not be opened."_s;
+}
+
+// "Open Calendar" starts the desktop's calendar app, and says so when there is none to start.
+void CalendarSectionsTest::openCalendarStartsTheCalendarApp()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(bool, starts);
+    QFETCH(QString, opened);
+    QFETCH(QString, error);
+    // The session's application folders are the temporary ones alone.
+    QTemporaryDir data;
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(u"home"_s)));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(u"system"_s)));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+    });
+    const auto entryPath = [&data](const QString &where) {
+        return data.filePath(where.section(u'/', 0, 0) + u"/applications/"_s + where.section(u'/', 1)
+                             + u".desktop"_s);
+    };
+    for (const QString &app : installed) {
+        const QStringList words = app.split(u' ');
+        QVERIFY(writeFile(entryPath(words.at(0)),
+                          "[Desktop Entry]\nType=Application\nName=App\nExec=app\n"
+                          "Categories="
+                              + words.at(1).toUtf8() + "\n"
+                              + QByteArray(words.size() > 2 ? "Hidden=true\n" : "")));
+    }
+
+    Calendar calendar(week());
+    calendar.opener.succeeds = starts;
+    const std::unique_ptr<WidgetPanel> panel = calendar.open(u"calendar"_s);
+    QPushButton *open = nullptr;
+    for (QPushButton *button : calendarOf(*panel).findChildren<QPushButton *>()) {
+        if (button->text() == u"Open Calendar"_s) {
+            open = button;
+        }
+    }
+    QVERIFY(open);
+    open->click();
+    QCOMPARE(calendar.opener.requests,
+             opened.isEmpty() ? QStringList() : QStringList { u"launchEntry "_s + entryPath(opened) });
+    QCOMPARE(calendar.store->error().value_or(QString()), error);
 }
 
 void CalendarSectionsTest::initTestCase()

@@ -11,10 +11,10 @@
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/windows/ZoomMeetingPanel.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -22,17 +22,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The desktop's calendar application: the first application entry in the Calendar category.
+// For each entry the first folder holding its id decides, as for any desktop entry: one the
+// user deleted there (Hidden) hides the same id further down.
 std::optional<QString> calendarEntry()
 {
+    QSet<QString> seen;
     for (const QString &folder : DesktopEntry::applicationFolders()) {
-        const QDir directory(folder);
-        const QStringList names = directory.entryList({ u"*.desktop"_s }, QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            const QString path = directory.filePath(name);
-            const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+        for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder)) {
+            if (seen.contains(listed.id)) {
+                continue;
+            }
+            seen.insert(listed.id);
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(listed.path);
             if (entry && entry->isApplication() && !entry->isHidden() && !entry->isNoDisplay()
                 && entry->value(u"Categories"_s).split(u';').contains(u"Calendar"_s)) {
-                return path;
+                return listed.path;
             }
         }
     }
@@ -150,11 +154,18 @@ void CalendarSection::evaluate()
 
 void CalendarSection::openCalendar()
 {
-    Opener *opener = m_panel.store().environment().opener;
+    AppStore &store = m_panel.store();
+    Opener *opener = store.environment().opener;
     if (!opener) {
         return;
     }
-    if (const std::optional<QString> entry = calendarEntry()) {
-        opener->launchEntry(*entry, {});
+    // Said, since the click would otherwise seem lost.
+    const std::optional<QString> entry = calendarEntry();
+    if (!entry) {
+        store.setError(
+            u"No calendar app is installed. Install one, such as GNOME Calendar or KOrganizer, then "
+            "try again."_s);
+    } else if (!opener->launchEntry(*entry, {})) {
+        store.setError(u"The calendar app could not be opened."_s);
     }
 }
