@@ -1,4 +1,7 @@
+#include "platform/media/VoiceRecorder.h"
+#include "store/Captures.h"
 #include "support/Files.h"
+#include "support/PrivatePulseServer.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -249,6 +252,50 @@ private Q_SLOTS:
         }
         QVERIFY2(texts.filter(u"Mar 7, 2026, 9:20"_s).size() == 1, qPrintable(texts.join(u" | "_s)));
         QVERIFY2(texts.filter(u"9:20:34"_s).isEmpty(), qPrintable(texts.join(u" | "_s)));
+    }
+
+    // The sound server goes away while a memo records: the section says so in full, wrapped
+    // within the panel, not cut at its edge.
+    void voiceSaysWhileTheServerIsAwayWithinThePanel()
+    {
+        PrivatePulseServer pulse;
+        if (!pulse.available()) {
+            QSKIP("PulseAudio is not installed");
+        }
+        QVERIFY(pulse.start());
+        QVERIFY(pulse.pactl(
+            { "load-module", "module-sine-source", "source_name=voice", "rate=44100", "frequency=440" }));
+        QVERIFY(pulse.pactl({ "set-default-source", "voice" }));
+        QTRY_VERIFY(VoiceRecorder::findMicrophone().result());
+        OpenedActions opened(u"voiceMemo"_s);
+        opened.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
+        opened.store->toggleRecording();
+        QTRY_VERIFY(opened.store->isRecording());
+        pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(opened.store->captures().isWaitingForServer(), 20000);
+
+        const QLabel *status = opened.section<VoiceSection>().status();
+        QCOMPARE(status->text(), VoiceRecorder::awaySentence);
+        const WidgetPanel *panel = opened.panel.get();
+        const auto shown = [panel, status] { return QRect(status->mapTo(panel, QPoint()), status->size()); };
+        const int inside = panel->width() - int(WidgetPanel::margin);
+        QTRY_VERIFY2(shown().right() < inside,
+                     qPrintable(u"%1 beyond %2"_s.arg(shown().right()).arg(inside)));
+        // Every line of it shown at the width it has.
+        const auto needed = [status] {
+            return status->fontMetrics()
+                .boundingRect(QRect(0, 0, status->width(), 10000), Qt::TextWordWrap, status->text())
+                .height();
+        };
+        WidgetPanel *window = opened.panel.get();
+        const auto fitted = [window, status, &needed] {
+            // As tall as what it holds asks, as its window makes it.
+            window->resize(window->width(), window->sizeHint().height());
+            return needed() <= status->height();
+        };
+        QTRY_VERIFY2(fitted(), qPrintable(u"%1 of %2"_s.arg(status->height()).arg(needed())));
+        opened.store->toggleRecording();
     }
 
     void voiceFolderIsMadeAndOpened()

@@ -67,6 +67,8 @@ VoiceSection::VoiceSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(WidgetPanel::sectionSpacing);
     m_status = mutedLabel(QString(), this);
+    // The sentence said while the sound server is away is longer than the panel is wide.
+    m_status->setWordWrap(true);
     layout->addWidget(m_status);
     m_record = new RecordButton(this);
     layout->addWidget(m_record, 0, Qt::AlignLeft);
