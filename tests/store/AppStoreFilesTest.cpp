@@ -1,11 +1,13 @@
 #include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
+#include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "store/FileShelf.h"
 #include "store/FolderCopies.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
+#include "support/Pictures.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 
@@ -687,7 +689,8 @@ void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull_data()
     QTest::newRow("written with the next copy") << false;
 }
 
-// A copy made while the disk is full is shown in the history and written once there is room.
+// A copy made while the disk is full is shown in the history, by its panel and its tile alike,
+// and written once there is room; a picture, which cannot be kept without its file, is told.
 void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull()
 {
     QFETCH(bool, quits);
@@ -702,6 +705,9 @@ void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull()
         ::umount2(folder.constData(), MNT_DETACH);
     });
     AppStore &store = full.create();
+    DockConfiguration configuration = store.config();
+    configuration.clipboardEnabled = true;
+    store.setConfig(configuration);
     QVERIFY(store.clipboard().record({ ClipboardEntry::Kind::text, u"before"_s, {} }));
 
     // The disk filled by another program.
@@ -711,14 +717,31 @@ void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull()
     while (filler.write(block) == block.size() && filler.flush()) {
     }
     filler.close();
-    QString failure;
-    try {
-        store.clipboard().record({ ClipboardEntry::Kind::text, u"copied while full"_s, {} });
-    } catch (const DomainError &error) {
-        failure = error.message();
-    }
+    const auto recording = [&store](const ClipboardCapture &copy) {
+        try {
+            store.clipboard().record(copy);
+        } catch (const DomainError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    // What the clipboard panel shows, and the tile, which draws again when the history says so.
+    const ClipboardPanelModel panel(store.clipboard(), nullptr);
+    QSignalSpy changed(&store.clipboard(), &ClipboardStore::changed);
+
+    const QByteArray picture = Pictures::png(Pictures::solid(64, 48, Qt::darkCyan));
+    const QString unkept = recording({ ClipboardEntry::Kind::image, QString(), picture });
+    QCOMPARE(
+        unkept,
+        u"The picture you copied couldn't be saved because the disk is full. Make room and try again."_s);
+    QCOMPARE(store.clipboard().items().first().value, u"before"_s);
+
+    const QString failure = recording({ ClipboardEntry::Kind::text, u"copied while full"_s, {} });
     QVERIFY2(failure.contains(u"the disk is full"_s), qPrintable(failure));
     QCOMPARE(store.clipboard().items().first().value, u"copied while full"_s);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(panel.entries().first().value, u"copied while full"_s);
+    QCOMPARE(store.clipboardHeadline(), u"copied while full"_s);
 
     QVERIFY(filler.remove());
     if (quits) {

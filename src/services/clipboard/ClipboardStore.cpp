@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -129,16 +130,15 @@ void makeFolder(const QString &root, const QString &folder)
     AtomicFile::makeFolders(folder, 0700);
 }
 
-// Runs file work of the history, turning the system's failure into a sentence.
+// Runs file work of the history, turning the system's failure into a sentence about `subject`.
 template<typename Work>
-void saving(const QString &folder, Work work)
+void saving(const QString &subject, const QString &folder, Work work)
 {
     try {
         work();
     } catch (const PosixError &failure) {
         qCWarning(lcClipboard) << "The clipboard history could not be written:" << failure.what();
-        throw DomainError(
-            SavingFailure::sentence(QStringLiteral("Your clipboard history"), folder, failure.code()));
+        throw DomainError(SavingFailure::sentence(subject, folder, failure.code()));
     }
 }
 
@@ -268,7 +268,7 @@ void ClipboardStore::save()
     publish();
     // Until the write succeeds, what is shown is not on disk.
     m_unsaved = true;
-    saving(folder(), [this] {
+    saving(QStringLiteral("Your clipboard history"), folder(), [this] {
         makeFolder(m_root, folder());
         AtomicFile::write(indexPath(), encodeIndex(m_items));
     });
@@ -288,10 +288,29 @@ void ClipboardStore::saveUnsaved()
     }
 }
 
+std::exception_ptr ClipboardStore::saveChange()
+{
+    try {
+        save();
+    } catch (const DomainError &) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void ClipboardStore::announce(const std::exception_ptr &unsaved)
+{
+    Q_EMIT changed();
+    if (unsaved) {
+        std::rethrow_exception(unsaved);
+    }
+}
+
 void ClipboardStore::writePicture(const QString &name, const QByteArray &png) const
 {
     const QString path = folder() + u'/' + name;
-    saving(folder(), [&] {
+    // Without its file a picture is not kept at all, unlike a text the index cannot hold yet.
+    saving(QStringLiteral("The picture you copied"), folder(), [&] {
         makeFolder(m_root, folder());
         // The same name holds the same bytes: a repeated picture is not written again.
         if (!QFileInfo::exists(path)) {
@@ -315,6 +334,7 @@ std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &cap
         writePicture(pictureFile, *capture.imageData);
     }
     ClipboardEntry recorded;
+    std::exception_ptr unsaved;
     {
         const std::lock_guard lock(m_lock);
         requireReadable();
@@ -361,16 +381,19 @@ std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &cap
             m_items.prepend(recorded);
             unused = evict();
         }
-        save();
-        deletePictures(unused);
+        unsaved = saveChange();
+        if (!unsaved) {
+            deletePictures(unused);
+        }
     }
-    Q_EMIT changed();
+    announce(unsaved);
     return recorded;
 }
 
 void ClipboardStore::toggleFavourite(const QUuid &id)
 {
     load();
+    std::exception_ptr unsaved;
     {
         const std::lock_guard lock(m_lock);
         const auto entry
@@ -380,14 +403,15 @@ void ClipboardStore::toggleFavourite(const QUuid &id)
             return;
         }
         entry->favourite = !entry->favourite;
-        save();
+        unsaved = saveChange();
     }
-    Q_EMIT changed();
+    announce(unsaved);
 }
 
 void ClipboardStore::remove(const QUuid &id)
 {
     load();
+    std::exception_ptr unsaved;
     {
         const std::lock_guard lock(m_lock);
         const auto entry
@@ -401,29 +425,31 @@ void ClipboardStore::remove(const QUuid &id)
         const bool shared
             = std::any_of(m_items.cbegin(), m_items.cend(),
                           [&file](const ClipboardEntry &other) { return other.imageFile == file; });
-        save();
-        if (!file.isEmpty() && !shared) {
+        unsaved = saveChange();
+        if (!unsaved && !file.isEmpty() && !shared) {
             deletePictures({ file });
         }
     }
-    Q_EMIT changed();
+    announce(unsaved);
 }
 
 void ClipboardStore::clear()
 {
     load();
+    std::exception_ptr unsaved;
     {
         const std::lock_guard lock(m_lock);
         m_items.clear();
         QDir(folder()).removeRecursively();
-        save();
+        unsaved = saveChange();
     }
-    Q_EMIT changed();
+    announce(unsaved);
 }
 
 void ClipboardStore::migrate(const QStringList &texts)
 {
     load();
+    std::exception_ptr unsaved;
     {
         const std::lock_guard lock(m_lock);
         if (!m_readable || texts.isEmpty()) {
@@ -448,10 +474,12 @@ void ClipboardStore::migrate(const QStringList &texts)
             m_items.prepend(entry);
         }
         const QStringList unused = evict();
-        save();
-        deletePictures(unused);
+        unsaved = saveChange();
+        if (!unsaved) {
+            deletePictures(unused);
+        }
     }
-    Q_EMIT changed();
+    announce(unsaved);
 }
 
 QStringList ClipboardStore::evict()

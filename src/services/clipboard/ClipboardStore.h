@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -28,7 +29,9 @@
 // the store's recursive lock across its file work. changed() is emitted after the lock is
 // released, on the thread that made the change: a receiver that loads the history would otherwise
 // wait for a reading in the background that waits for the lock. Errors are DomainError
-// sentences, a failed folder creation or write among them.
+// sentences, a failed folder creation or write among them. A change the index cannot take (a
+// full disk) stays shown and is announced all the same before its failure is thrown; a picture
+// whose file cannot be written is not kept, and its failure says so.
 class ClipboardStore : public QObject
 {
     Q_OBJECT
@@ -116,6 +119,13 @@ Q_SIGNALS:
 private:
     // Writes the whole history as the index. Called with the lock held.
     void save();
+    // Writes the history after a change to it. A failure leaves the change shown (a full disk
+    // keeps a copy in memory until it can be written) and is returned, to pass on after
+    // announce(). Called with the lock held.
+    std::exception_ptr saveChange();
+    // Emits changed(), then throws what saveChange() returned: what is shown changed whether or
+    // not it was written, and the tile and the panel that show it follow. Called without the lock.
+    void announce(const std::exception_ptr &unsaved);
     // Drops the oldest entries beyond the limits (favourites always stay) and returns the
     // picture files no kept entry names. Called with the lock held.
     QStringList evict();

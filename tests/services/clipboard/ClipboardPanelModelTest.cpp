@@ -201,11 +201,14 @@ void ClipboardPanelModelTest::failuresBecomeTheMessage()
         QVERIFY(QFile::remove(store.indexPath()));
         QVERIFY(QDir().mkdir(store.indexPath()));
 
+        // The history holds the removal until it can be written: the panel shows what the history
+        // holds, as the tile does, and tells the failure.
         model.remove(before.first());
-        QCOMPARE(model.entries(), before);
+        QCOMPARE(model.entries(), store.items());
+        QVERIFY(model.entries().isEmpty());
         QVERIFY(model.message() && !model.message()->isEmpty());
         QVERIFY(QDir().rmdir(store.indexPath()));
-        model.toggleFavourite(before.first());
+        model.clear();
         QVERIFY(!model.message());
     }
 

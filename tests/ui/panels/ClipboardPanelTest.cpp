@@ -365,8 +365,9 @@ void ClipboardPanelTest::failureShowsUnderTheFooter()
     QVERIFY(QFile::remove(index));
     QVERIFY(QDir().mkdir(index));
 
+    // The history holds the removal until it can be written, and the panel shows what it holds.
     opened.trigger(*panel.rows().first(), u"Remove"_s);
-    QCOMPARE(opened.rowTitles(), QStringList { u"kept"_s });
+    QCOMPARE(opened.rowTitles(), QStringList());
     QVERIFY(panel.messageLabel()->isVisible());
     // A sentence, not the system's error text.
     QCOMPARE(*panel.model().message(), u"Your clipboard history couldn't be saved. Try again."_s);
