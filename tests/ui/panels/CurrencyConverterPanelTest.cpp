@@ -3,7 +3,9 @@
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/NoDesktopOpener.h"
+#include "support/PaintRecorder.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/FittedAmount.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -110,18 +113,21 @@ private Q_SLOTS:
     void largeAmountsFitThePanel_data()
     {
         QTest::addColumn<QString>("amount");
-        QTest::addColumn<int>("digits");
-        QTest::newRow("forty-one digits") << u"1e40"_s << 41;
-        QTest::newRow("ninety-four digits") << u"1e93"_s << 94;
-        QTest::newRow("two hundred and ninety-one digits") << u"1e290"_s << 291;
+        // Whether it is shown whole, or cut and marked so.
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("forty-one digits") << u"1e40"_s << true;
+        QTest::newRow("forty-one digits below zero") << u"-1e40"_s << true;
+        QTest::newRow("a few digits below zero") << u"-12345.5"_s << true;
+        QTest::newRow("three hundred and one digits") << u"1e300"_s << false;
+        QTest::newRow("three hundred and one digits below zero") << u"-1e300"_s << false;
     }
 
-    // However many digits an amount has, it is shown whole, wrapped onto as many lines as it
-    // needs within the panel's width.
+    // However many digits an amount has, it stays within the panel's width in a few lines, never
+    // breaks after its sign, and is either shown whole or cut where it says so.
     void largeAmountsFitThePanel()
     {
         QFETCH(QString, amount);
-        QFETCH(int, digits);
+        QFETCH(bool, whole);
         ManualClock clock;
         QWidget window;
         window.resize(int(WidgetPanel::panelWidth) - 32, 600);
@@ -135,17 +141,41 @@ private Q_SLOTS:
         panel->setAmount(amount);
         panel->refresh();
         const QString text = panel->convertedText();
-        // The digits and the two of the cents.
-        QCOMPARE(text.count(u'0'), digits - 1 + 2);
-        const SpacedText &line = *panel->convertedLine();
+        QVERIFY(!text.isEmpty());
+        QWidget &line = *panel->convertedLine();
         QTRY_VERIFY(line.isVisible());
-        QCOMPARE(line.toPlainText(), text);
         QTRY_VERIFY(line.height() >= line.heightForWidth(line.width()));
         QVERIFY(line.geometry().right() < panel->width());
-        // Every line of it within the width, none running past the edge.
-        QVERIFY2(line.document()->idealWidth() <= line.width(),
-                 qPrintable(u"%1 in %2"_s.arg(line.document()->idealWidth()).arg(line.width())));
-        QVERIFY(line.height() > 2 * line.fontMetrics().height() || digits < 50);
+
+        // The lines as drawn, top to bottom.
+        PaintRecorder drawn(line.size());
+        line.render(&drawn);
+        QList<PaintRecorder::Mark> lines;
+        for (const PaintRecorder::Mark &mark : drawn.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text && !mark.text.trimmed().isEmpty()) {
+                lines.append(mark);
+            }
+        }
+        std::sort(lines.begin(), lines.end(),
+                  [](const auto &a, const auto &b) { return a.rect.top() < b.rect.top(); });
+        QVERIFY(!lines.isEmpty());
+        QString shown;
+        for (const PaintRecorder::Mark &mark : std::as_const(lines)) {
+            QVERIFY2(mark.rect.right() <= line.width() + 0.5 && mark.rect.bottom() <= line.height() + 0.5,
+                     qPrintable(mark.text));
+            shown += mark.text;
+        }
+        QVERIFY2(std::any_of(lines.first().text.cbegin(), lines.first().text.cend(),
+                             [](QChar c) { return c.isDigit(); }),
+                 qPrintable(lines.first().text));
+        QVERIFY2(lines.size() <= 3, qPrintable(QString::number(lines.size())));
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+            QCOMPARE(line.toolTip(), text);
+        }
+        QCOMPARE(line.accessibleName(), text);
     }
 
     // The service's credit is a link in the regular caption type that opens its page.

@@ -7,6 +7,7 @@
 #include "services/connection/HTTPContract.h"
 #include "services/connection/ServiceCall.h"
 #include "services/connection/ServiceHosts.h"
+#include "ui/panels/sections/FittedAmount.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
@@ -86,11 +87,11 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     m_progress->setMaximumSize(120, 6);
     layout->addWidget(m_progress);
 
-    // A large amount has more digits than the panel is wide: it wraps, between any two of them.
-    m_converted = new SpacedText(
+    // A large amount has more digits than the panel is wide: it shrinks, breaks between groups of
+    // digits, and is cut where it must be.
+    m_converted = new FittedAmount(
         Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::semibold, Theme::TextFace::numeric),
-        0, false, this);
-    m_converted->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        this);
     layout->addWidget(m_converted);
     m_rate = mutedLabel(QString(), this);
     m_rate->setFont(

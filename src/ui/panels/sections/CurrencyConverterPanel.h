@@ -9,6 +9,7 @@
 #include <optional>
 
 class Clock;
+class FittedAmount;
 class LinkButton;
 class QComboBox;
 class QLabel;
@@ -16,7 +17,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class ServiceCall;
-class SpacedText;
 class ToneLabel;
 
 // Converts an amount between two currencies at the daily rate of the exchange-rate service,
@@ -54,7 +54,7 @@ public:
     // The result lines as shown; empty while they are hidden.
     QString convertedText() const;
     QString rateText() const;
-    SpacedText *convertedLine() const { return m_converted; }
+    FittedAmount *convertedLine() const { return m_converted; }
     LinkButton *sourceLink() const { return m_link; }
 
 private:
@@ -79,7 +79,7 @@ private:
     QComboBox *m_to;
     QPushButton *m_fetch;
     QProgressBar *m_progress;
-    SpacedText *m_converted;
+    FittedAmount *m_converted;
     QLabel *m_rate;
     ToneLabel *m_errorLine;
     LinkButton *m_link;
