@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSslSocket>
 #include <QTest>
 #include <QTextDocument>
@@ -113,13 +114,17 @@ private Q_SLOTS:
     void largeAmountsFitThePanel_data()
     {
         QTest::addColumn<QString>("amount");
+        QTest::addColumn<QLocale>("locale");
         // Whether it is shown whole, or cut and marked so.
         QTest::addColumn<bool>("whole");
-        QTest::newRow("forty-one digits") << u"1e40"_s << true;
-        QTest::newRow("forty-one digits below zero") << u"-1e40"_s << true;
-        QTest::newRow("a few digits below zero") << u"-12345.5"_s << true;
-        QTest::newRow("three hundred and one digits") << u"1e300"_s << false;
-        QTest::newRow("three hundred and one digits below zero") << u"-1e300"_s << false;
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("forty-one digits") << u"1e40"_s << english << true;
+        QTest::newRow("forty-one digits below zero") << u"-1e40"_s << english << true;
+        QTest::newRow("a few digits below zero") << u"-12345.5"_s << english << true;
+        QTest::newRow("three hundred and one digits") << u"1e300"_s << english << false;
+        QTest::newRow("three hundred and one digits below zero") << u"-1e300"_s << english << false;
+        // The C locale writes no groups: nothing to break between.
+        QTest::newRow("three hundred and one digits without groups") << u"1e300"_s << QLocale::c() << false;
     }
 
     // However many digits an amount has, it stays within the panel's width in a few lines, never
@@ -127,7 +132,11 @@ private Q_SLOTS:
     void largeAmountsFitThePanel()
     {
         QFETCH(QString, amount);
+        QFETCH(QLocale, locale);
         QFETCH(bool, whole);
+        QLocale::setDefault(locale);
+        const auto english
+            = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
         ManualClock clock;
         QWidget window;
         window.resize(int(WidgetPanel::panelWidth) - 32, 600);

@@ -76,13 +76,18 @@ FittedAmount::Shown FittedAmount::fit(int width) const
         }
     }
     // The last line holds all the others left: it keeps its start and its end (the cents, and a
-    // currency written after the digits) around the cut.
+    // currency written after the digits) around the cut. Digits without groups to break between
+    // are cut on one line.
     const QFont font = sized(m_font, smallest);
     const QFontMetricsF metrics(font);
-    AmountLines::Lines lines = AmountLines::wrap(
-        m_text, room, maximumLines, [&metrics](QStringView part) { return metrics.horizontalAdvance(part.toString()); });
-    lines.lines.last() = metrics.elidedText(lines.lines.last(), Qt::ElideMiddle, room);
-    return { font, lines.lines };
+    const auto measure = [&metrics](QStringView part) { return metrics.horizontalAdvance(part.toString()); };
+    QStringList lines = AmountLines::wrap(m_text, room, maximumLines, measure).lines;
+    if (std::any_of(lines.cbegin(), lines.cend() - 1,
+                    [&](const QString &line) { return measure(line) > room; })) {
+        lines = { m_text };
+    }
+    lines.last() = metrics.elidedText(lines.last(), Qt::ElideMiddle, room);
+    return { font, lines };
 }
 
 double FittedAmount::lineStep(const QFont &font)
