@@ -108,8 +108,12 @@ WidgetPanelWindow::~WidgetPanelWindow() = default;
 
 double WidgetPanelWindow::fittingHeight() const
 {
-    // The scroll area's own hint is capped; the panel's says what the content wants.
-    return m_panel->sizeHint().height() + (m_notice->isVisibleTo(m_host) ? m_notice->sizeHint().height() : 0);
+    // The scroll area's own hint is capped; the panel's says what the content wants. Text that
+    // wraps at the panel's width asks for its lines only through the height for that width, which
+    // the scroll area gives the panel too.
+    const int content = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(m_panel->width())
+                                                     : m_panel->sizeHint().height();
+    return content + (m_notice->isVisibleTo(m_host) ? m_notice->sizeHint().height() : 0);
 }
 
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)

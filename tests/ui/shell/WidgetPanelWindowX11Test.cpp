@@ -6,17 +6,23 @@
 #include "ui/dock/PanelPresentation.h"
 #include "ui/dock/SpringDriver.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ConverterSection.h"
+#include "ui/panels/sections/CurrencyConverterPanel.h"
+#include "ui/panels/sections/FittedAmount.h"
 #include "ui/shell/WidgetPanelWindow.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -448,6 +454,37 @@ private Q_SLOTS:
         QVERIFY2(window.panel().height() >= window.panel().minimumSizeHint().height(),
                  qPrintable(u"the content is %1 points tall of the %2 it needs"_s.arg(window.panel().height())
                                 .arg(window.panel().minimumSizeHint().height())));
+    }
+
+    // Text that wraps at the panel's width is as tall as its lines: the panel is fitted to it
+    // and does not scroll.
+    void wrappedContentFitsWithoutScrolling()
+    {
+        // Where amounts are written in groups of digits, which they break between.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, u"converter"_s);
+        WidgetPanelWindow window(store, widget);
+        const QRect screen = window.screen()->availableGeometry();
+        window.present(QPoint(screen.center().x(), screen.bottom() - 20), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *section = qobject_cast<ConverterSection *>(window.panel().content());
+        QVERIFY(section);
+        section->groupBox()->setCurrentText(u"Currency"_s);
+        CurrencyConverterPanel *currency = section->currencyPanel();
+        QVERIFY(currency);
+        currency->setQuote(u"USD"_s);
+        currency->setAmount(u"-1e40"_s);
+        currency->refresh();
+        QTRY_VERIFY(currency->convertedLine()->isVisible());
+        const QScrollArea *scroll = window.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(window.panel().height(), window.panel().heightForWidth(window.panel().width()));
+        QTRY_VERIFY2(
+            scroll->viewport()->height() >= window.panel().height(),
+            qPrintable(u"%1 of %2"_s.arg(scroll->viewport()->height()).arg(window.panel().height())));
     }
 
     // Refitted to its content, the panel keeps its bottom edge and grows upwards, for a dock at
