@@ -16,7 +16,8 @@ namespace {
 const QFont &textStyleFont(const TextStyle &style)
 {
     thread_local std::unordered_map<int, QFont> fonts;
-    const int key = (int(style.size) << 8) | (int(style.weight) << 4) | int(style.face);
+    const int key = ((style.named ? int(*style.named) + 1 : 0) << 12) | (int(style.size) << 8)
+        | (int(style.weight) << 4) | int(style.face);
     auto found = fonts.find(key);
     if (found == fonts.end()) {
         found = fonts.emplace(key, style.font()).first;
@@ -38,6 +39,25 @@ bool textStyleSurelyFits(const QString &line, const QFont &font, const QFontMetr
 }
 
 } // namespace
+
+TextStyle TextStyle::of(Theme::NamedStyle style, Theme::TextFace face)
+{
+    return of(style, Theme::weight(style), face);
+}
+
+TextStyle TextStyle::of(Theme::NamedStyle style, Theme::TextWeight weight, Theme::TextFace face)
+{
+    TextStyle text;
+    text.weight = weight;
+    text.face = face;
+    text.named = style;
+    return text;
+}
+
+QFont TextStyle::font() const
+{
+    return named ? Theme::font(*named, weight, face) : Theme::textFont(size, weight, face);
+}
 
 double TextStyle::lineHeight() const
 {

@@ -6,11 +6,13 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
 class QPainter;
 
 // One text style of the type scale: a size step, a weight and a face, set with the letter
-// spacing of its size, its digits optionally each in the room of the widest (as TabularLabel).
+// spacing of its size, or one of the desktop's named styles in place of the step, its digits
+// optionally each in the room of the widest (as TabularLabel).
 // Text is always drawn as plain text, never interpreted as markup, and only a display length of
 // it is ever laid out (DisplayText).
 struct TextStyle
@@ -19,8 +21,15 @@ struct TextStyle
     Theme::TextWeight weight = Theme::TextWeight::regular;
     Theme::TextFace face = Theme::TextFace::standard;
     bool evenDigits = false;
+    // When set, the named style's size without letter spacing stands for the step.
+    std::optional<Theme::NamedStyle> named = std::nullopt;
 
-    QFont font() const { return Theme::textFont(size, weight, face); }
+    // The named style at its own weight, or at the one given.
+    static TextStyle of(Theme::NamedStyle style, Theme::TextFace face = Theme::TextFace::standard);
+    static TextStyle of(Theme::NamedStyle style, Theme::TextWeight weight,
+                        Theme::TextFace face = Theme::TextFace::standard);
+
+    QFont font() const;
     // The height of one line of the style.
     double lineHeight() const;
     // The width the text takes on one line.

@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::array<double, 9> pointSizes { 9, 11, 13, 16, 20, 26, 34, 44, 60 };
 constexpr std::array<double, 9> trackings { 0.3, 0.2, 0, 0, -0.2, -0.4, -0.6, -0.9, -1.2 };
+// Large title, title 2, title 3, headline, caption, caption 2.
+constexpr std::array<double, 6> namedSizes { 26, 17, 15, 13, 10, 10 };
 
 QFont::Weight qtWeight(TextWeight weight)
 {
@@ -34,17 +36,14 @@ QFont::Weight qtWeight(TextWeight weight)
     return QFont::Normal;
 }
 
-QFont makeFont(TextSize size, TextWeight weight, TextFace face, bool withTracking)
+QFont makeFont(double points, TextWeight weight, TextFace face)
 {
     QFont font;
     font.setFamilies(families(face));
-    font.setPixelSize(static_cast<int>(pointSize(size)));
+    font.setPixelSize(static_cast<int>(points));
     font.setWeight(qtWeight(weight));
     font.setStyleHint(face == TextFace::mono ? QFont::Monospace : QFont::SansSerif);
     font.setKerning(true);
-    if (withTracking) {
-        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking(size));
-    }
     return font;
 }
 
@@ -71,12 +70,34 @@ double tracking(TextSize size)
 
 QFont font(TextSize size, TextWeight weight, TextFace face)
 {
-    return makeFont(size, weight, face, false);
+    return makeFont(pointSize(size), weight, face);
 }
 
 QFont textFont(TextSize size, TextWeight weight, TextFace face)
 {
-    return makeFont(size, weight, face, true);
+    QFont font = makeFont(pointSize(size), weight, face);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking(size));
+    return font;
+}
+
+double pointSize(NamedStyle style)
+{
+    return namedSizes[static_cast<size_t>(style)];
+}
+
+TextWeight weight(NamedStyle style)
+{
+    return style == NamedStyle::headline ? TextWeight::semibold : TextWeight::regular;
+}
+
+QFont font(NamedStyle style, TextFace face)
+{
+    return font(style, weight(style), face);
+}
+
+QFont font(NamedStyle style, TextWeight weight, TextFace face)
+{
+    return makeFont(pointSize(style), weight, face);
 }
 
 QStringList families(TextFace face)

@@ -5,8 +5,8 @@
 #include <QString>
 
 // The design system every view draws with: a type scale of nine sizes, four weights and four
-// faces, the tone of the surface a tile sits on, and the dock surface's accessibility treatment.
-// The colours are ThemeColor's.
+// faces, the desktop's named text styles, the tone of the surface a tile sits on, and the dock surface's
+// accessibility treatment. The colours are ThemeColor's.
 namespace Theme {
 
 enum class TextSize
@@ -40,6 +40,19 @@ enum class TextFace
     mono,
 };
 
+// The desktop's named text styles (title 2, caption 2, …), at the sizes of the desktop the design
+// was drawn for: large title 26 points, title 2 17, title 3 15, headline 13 semibold, caption and
+// caption 2 10. Unlike the type scale's steps they carry no letter spacing.
+enum class NamedStyle
+{
+    largeTitle,
+    title2,
+    title3,
+    headline,
+    caption,
+    caption2,
+};
+
 // The brightness of the surface a tile or preview is drawn on; views pick contrasting ink by it.
 enum class Surface
 {
@@ -70,6 +83,14 @@ double tracking(TextSize size);
 QFont font(TextSize size, TextWeight weight, TextFace face);
 // font() with the letter spacing of the size step: how every text of the views is set.
 QFont textFont(TextSize size, TextWeight weight, TextFace face);
+
+// The named style's size in points, and its own weight: semibold for the headline, regular
+// for the others.
+double pointSize(NamedStyle style);
+TextWeight weight(NamedStyle style);
+// The named style in the face, at its own weight or at the one a view asks for.
+QFont font(NamedStyle style, TextFace face = TextFace::standard);
+QFont font(NamedStyle style, TextWeight weight, TextFace face = TextFace::standard);
 
 // The font families behind the faces, in order of preference.
 QStringList families(TextFace face);

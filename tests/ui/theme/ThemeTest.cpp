@@ -1,13 +1,17 @@
 #include "ui/theme/Theme.h"
 
+#include "support/PaintRecorder.h"
 #include "ui/dock/DockSurface.h"
 #include "ui/theme/Appearance.h"
+#include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Theme::NamedStyle)
 Q_DECLARE_METATYPE(Theme::TextSize)
 Q_DECLARE_METATYPE(Theme::TextWeight)
 Q_DECLARE_METATYPE(Theme::TextFace)
@@ -22,6 +26,8 @@ private Q_SLOTS:
     void fromHex();
     void typeScale_data();
     void typeScale();
+    void namedStyles_data();
+    void namedStyles();
     void facesComeFromTheirFonts_data();
     void facesComeFromTheirFonts();
     void digitsOfOneWidth_data();
@@ -89,6 +95,53 @@ void ThemeTest::typeScale()
     QCOMPARE(tracked.letterSpacingType(), QFont::AbsoluteSpacing);
     // Fonts keep letter spacing in 64ths of a pixel.
     QVERIFY(qAbs(tracked.letterSpacing() - tracking) < 1.0 / 64);
+}
+
+void ThemeTest::namedStyles_data()
+{
+    QTest::addColumn<Theme::NamedStyle>("style");
+    QTest::addColumn<Theme::TextSize>("sameOrdinal");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("weight");
+    QTest::newRow("large title") << Theme::NamedStyle::largeTitle << Theme::TextSize::micro << 26
+                                 << int(QFont::Normal);
+    QTest::newRow("title 2") << Theme::NamedStyle::title2 << Theme::TextSize::caption << 17
+                             << int(QFont::Normal);
+    QTest::newRow("title 3") << Theme::NamedStyle::title3 << Theme::TextSize::body << 15
+                             << int(QFont::Normal);
+    QTest::newRow("headline") << Theme::NamedStyle::headline << Theme::TextSize::heading << 13
+                              << int(QFont::DemiBold);
+    QTest::newRow("caption") << Theme::NamedStyle::caption << Theme::TextSize::title << 10
+                             << int(QFont::Normal);
+    QTest::newRow("caption 2") << Theme::NamedStyle::caption2 << Theme::TextSize::largeTitle << 10
+                               << int(QFont::Normal);
+}
+
+// The desktop's named styles at their sizes and weights, without the type scale's letter spacing,
+// also when drawn through a text style right after the type scale's step of the same number.
+void ThemeTest::namedStyles()
+{
+    QFETCH(Theme::NamedStyle, style);
+    QFETCH(Theme::TextSize, sameOrdinal);
+    QFETCH(int, pixels);
+    QFETCH(int, weight);
+    const QFont font = Theme::font(style);
+    QCOMPARE(QFontInfo(font).pixelSize(), pixels);
+    QCOMPARE(int(font.weight()), weight);
+    QCOMPARE(font.letterSpacing(), 0.0);
+
+    PaintRecorder recorder(QSize(400, 100));
+    {
+        QPainter painter(&recorder);
+        TextStyle { sameOrdinal }.drawLine(painter, QRectF(0, 0, 400, 50), QStringLiteral("step"), Qt::black);
+        TextStyle::of(style).drawLine(painter, QRectF(0, 50, 400, 50), QStringLiteral("named"), Qt::black);
+    }
+    QCOMPARE(recorder.marks().size(), 2);
+    QCOMPARE(QFontInfo(recorder.marks().at(0).font).pixelSize(), int(Theme::pointSize(sameOrdinal)));
+    const QFont drawn = recorder.marks().at(1).font;
+    QCOMPARE(QFontInfo(drawn).pixelSize(), pixels);
+    QCOMPARE(int(drawn.weight()), weight);
+    QCOMPARE(drawn.letterSpacing(), 0.0);
 }
 
 void ThemeTest::facesComeFromTheirFonts_data()
