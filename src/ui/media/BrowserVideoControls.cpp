@@ -17,8 +17,7 @@ namespace {
 ToneLabel *browserVideoCaption(const ThemeColor &color, QWidget *parent)
 {
     auto *label = new ToneLabel(QString(), color, parent);
-    label->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setFont(Theme::font(Theme::NamedStyle::caption));
     label->setWordWrap(true);
     // Wrapped over as many lines as it needs, never cut.
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

@@ -2,6 +2,7 @@
 
 #include "services/media/PlaybackSnapshot.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double cornerRadius = 4;
-// The placeholder's note in the platform's second title size, whatever the frame.
-constexpr double noteSize = 17;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void paint(QPainter &painter, const QRectF &frame, const PlaybackSnapshot &snaps
         shape.addRoundedRect(frame, cornerRadius, cornerRadius);
         painter.setClipPath(shape, Qt::IntersectClip);
         painter.fillPath(shape, pink.withAlpha(0.13).resolve(scheme));
-        const double side = SymbolCatalog::side(noteSize);
+        const double side = SymbolCatalog::side(Theme::pointSize(Theme::NamedStyle::title2));
         QRectF box(0, 0, side, side);
         box.moveCenter(frame.center());
         SymbolCatalog::shared().draw(painter, box, u"music.note"_s, pink.resolve(scheme));

@@ -10,7 +10,7 @@ LinkButton::LinkButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent)
 {
     setText(text);
-    setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    setFont(Theme::font(Theme::NamedStyle::caption));
     setCursor(Qt::PointingHandCursor);
 }
 

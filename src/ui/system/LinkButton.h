@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-// A text link in the accent colour and the regular caption type: it opens something outside the
+// A text link in the accent colour and the caption style: it opens something outside the
 // panel.
 class LinkButton : public QAbstractButton
 {

@@ -6,9 +6,12 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +95,7 @@ private Q_SLOTS:
     void videoPanelScrollsWhenTall();
     void systemSourceCannotSeek();
     void titleAndArtistAreCentred();
+    void titleAndTransportInTheTitleStyles();
     void timesAreMutedCaptionsWithDigitsOfOneWidth();
 };
 
@@ -199,13 +204,16 @@ void NowPlayingSectionTest::offersTheSourcesOfThisDesktop()
 void NowPlayingSectionTest::videoPanelScrollsWhenTall()
 {
     Fixture fixture(u"nowPlayingYouTubeVideo"_s);
+    NowPlayingSection &section = fixture.section();
+    fixture.panel->show();
+    QVERIFY(section.scroll());
+    // The service's message and the preview's add their lines.
+    fixture.connectTo(MediaSource::chrome);
+    QVERIFY(!fixture.media().error().isEmpty());
     BrowserVideoPreview &preview = fixture.media().video();
     preview.enable();
     preview.setError(
         QStringList(12, u"The browser window changed. Waiting for fresh YouTube metadata."_s).join(u' '));
-    NowPlayingSection &section = fixture.section();
-    fixture.panel->show();
-    QVERIFY(section.scroll());
     QTRY_VERIFY(section.scroll()->widget()->height() > NowPlayingSection::videoScrollLimit);
     QVERIFY(section.scroll()->height() <= NowPlayingSection::videoScrollLimit);
     QVERIFY(section.scroll()->verticalScrollBar()->maximum() > 0);
@@ -266,6 +274,25 @@ void NowPlayingSectionTest::titleAndArtistAreCentred()
     }
 }
 
+// The title in the desktop's title 3 style, bold; the transport symbols in its title 2 style.
+void NowPlayingSectionTest::titleAndTransportInTheTitleStyles()
+{
+    Fixture fixture;
+    fixture.panel->show();
+    fixture.connectTo(MediaSource::spotify);
+    NowPlayingSection &section = fixture.section();
+    QTRY_COMPARE(section.titleLabel()->text(), u"Song"_s);
+    const QFont title = section.titleLabel()->font();
+    QCOMPARE(QFontInfo(title).pixelSize(), 15);
+    QCOMPARE(title.weight(), QFont::Bold);
+    QCOMPARE(title.letterSpacing(), 0.0);
+    const int side = int(std::ceil(SymbolCatalog::side(17))) + 4;
+    for (const QAbstractButton *button :
+         { section.previousButton(), section.playButton(), section.nextButton() }) {
+        QCOMPARE(button->size(), QSize(side, side));
+    }
+}
+
 // The position and the duration are captions in the muted colour, each digit in the room of the
 // widest, so a running time keeps its width.
 void NowPlayingSectionTest::timesAreMutedCaptionsWithDigitsOfOneWidth()
@@ -276,7 +303,8 @@ void NowPlayingSectionTest::timesAreMutedCaptionsWithDigitsOfOneWidth()
     const QColor muted = ThemeColor::muted().resolve(SectionKit::scheme(section));
     for (QLabel *time : { section.positionLabel(), section.durationLabel() }) {
         QCOMPARE(time->font().families(), Theme::families(Theme::TextFace::standard));
-        QCOMPARE(time->font().pixelSize(), 11);
+        // The desktop's caption style.
+        QCOMPARE(QFontInfo(time->font()).pixelSize(), 10);
         QCOMPARE(time->font().weight(), QFont::Normal);
         // The face's own digits differ in width.
         const QFontMetricsF metrics(time->font());

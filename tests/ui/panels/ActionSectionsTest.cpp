@@ -12,6 +12,7 @@
 #include "ui/panels/sections/VoiceSection.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -238,7 +239,8 @@ private Q_SLOTS:
                      qPrintable(u"%1 beyond %2"_s.arg(reveal().right()).arg(panel->width())));
     }
 
-    // A memo's time is hours and minutes, also where the locale's short format has seconds.
+    // A memo's time is hours and minutes, also where the locale's short format has seconds, in
+    // the desktop's second caption style.
     void voiceMemoTimeShowsHoursAndMinutes()
     {
         const QDateTime modified = QDateTime(QDate(2026, 3, 7), QTime(9, 20, 34));
@@ -252,6 +254,9 @@ private Q_SLOTS:
         }
         QVERIFY2(texts.filter(u"Mar 7, 2026, 9:20"_s).size() == 1, qPrintable(texts.join(u" | "_s)));
         QVERIFY2(texts.filter(u"9:20:34"_s).isEmpty(), qPrintable(texts.join(u" | "_s)));
+        QCOMPARE(row.dateLabel()->text(), texts.filter(u"Mar 7, 2026, 9:20"_s).constFirst());
+        QCOMPARE(QFontInfo(row.dateLabel()->font()).pixelSize(), 10);
+        QCOMPARE(row.dateLabel()->font().letterSpacing(), 0.0);
     }
 
     // The sound server goes away while a memo records: the section says so in full, wrapped

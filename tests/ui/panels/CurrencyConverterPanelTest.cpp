@@ -9,8 +9,10 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 
 #include <QDesktopServices>
+#include <QFontInfo>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QSslSocket>
@@ -71,9 +73,14 @@ private Q_SLOTS:
         panel.setAmount(u"2"_s);
         QVERIFY(m_server.requests().isEmpty());
 
+        panel.show();
         panel.refresh();
         QVERIFY(panel.isLoading());
+        // A small spinner while the rate is asked for.
+        QVERIFY(panel.spinner()->isVisible());
+        QVERIFY(panel.spinner()->isTurning());
         QTRY_VERIFY(!panel.isLoading());
+        QVERIFY(!panel.spinner()->isVisible());
         QCOMPARE(panel.error(), QString());
         QCOMPARE(panel.result(), (CurrencyQuote { u"GBP"_s, u"JPY"_s, 190.5, u"2026-03-06"_s }));
         QCOMPARE(panel.convertedText(), u"¥381"_s);
@@ -187,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(line.accessibleName(), text);
     }
 
-    // The service's credit is a link in the regular caption type that opens its page.
+    // The service's credit is a link in the desktop's caption style that opens its page.
     void creditIsALinkToTheService()
     {
         ManualClock clock;
@@ -195,7 +202,7 @@ private Q_SLOTS:
         panel.show();
         LinkButton &link = *panel.sourceLink();
         QCOMPARE(link.text(), u"Daily exchange rates by Frankfurter"_s);
-        QCOMPARE(link.font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(link.font()).pixelSize(), 10);
         QCOMPARE(link.font().weight(), QFont::Normal);
         QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
         OpenedAddresses opened;

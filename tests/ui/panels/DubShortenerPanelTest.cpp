@@ -9,6 +9,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,10 +88,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY(title);
-        const QFont headline =
-            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard);
-        QCOMPARE(title->font().pixelSize(), headline.pixelSize());
-        QCOMPARE(title->font().weight(), headline.weight());
+        QCOMPARE(QFontInfo(title->font()).pixelSize(), 13);
+        QCOMPARE(title->font().weight(), QFont::DemiBold);
     }
 
     void asksForAConnectionFirst()

@@ -4,11 +4,13 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/theme/Spinner.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QFontInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -80,7 +82,12 @@ private Q_SLOTS:
         QVERIFY(!section.addButton());
         opened.panel->show();
         QVERIFY(section.isFileLoading());
+        // A small spinner while the folder is listed, turning only then.
+        QVERIFY(section.spinner()->isVisible());
+        QVERIFY(section.spinner()->isTurning());
+        QCOMPARE(section.spinner()->size(), QSize(16, 16));
         QTRY_VERIFY(!section.isFileLoading());
+        QVERIFY(!section.spinner()->isTurning());
         QCOMPARE(section.listedFiles().size(), 100);
         QCOMPARE(sectionNames(section.listedFiles()).mid(0, 3),
                  (QStringList { "file2", "file10", "old147.txt" }));
@@ -100,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(section.fileError(),
                  u"This folder is unavailable: it does not exist. Choose another folder."_s);
         QVERIFY(section.errorLabel()->isVisible());
+        QCOMPARE(QFontInfo(section.errorLabel()->font()).pixelSize(), 10);
         QCOMPARE(section.emptyLabel()->text(), u"No accessible files in this folder."_s);
         QVERIFY(section.emptyLabel()->isVisible());
     }

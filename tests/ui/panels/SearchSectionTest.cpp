@@ -2,15 +2,18 @@
 
 #include "support/Files.h"
 #include "support/NoDesktopOpener.h"
+#include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileSearch.h"
 #include "ui/panels/sections/WebBrowser.h"
+#include "ui/theme/Spinner.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,12 +132,31 @@ private Q_SLOTS:
         QTest::mouseClick(section.searchButton(), Qt::LeftButton);
         QCOMPARE(section.messageLabel()->text(), u"Enter a filename."_s);
 
+        opened.panel->show();
+        QVERIFY(!section.spinner()->isVisible());
         section.field()->setText(u"budget"_s);
         QTest::keyClick(section.field(), Qt::Key_Return);
+        // A small spinner while the search gathers, turning only then.
+        QVERIFY(section.search()->isLoading());
+        QVERIFY(section.spinner()->isVisible());
+        QVERIFY(section.spinner()->isTurning());
+        QCOMPARE(section.spinner()->size(), QSize(16, 16));
         QTRY_VERIFY(!section.search()->isLoading());
+        QVERIFY(!section.spinner()->isVisible());
+        QVERIFY(!section.spinner()->isTurning());
         QCOMPARE(section.rows().size(), 100);
-        opened.panel->show();
         QCOMPARE(section.messageLabel()->text(), u"Showing up to 100 results"_s);
+        QCOMPARE(QFontInfo(section.messageLabel()->font()).pixelSize(), 10);
+
+        // Each file's name over the folder that holds it, in the desktop's second caption style.
+        QWidget &row = *section.rows().constFirst();
+        PaintRecorder recorder(row.size());
+        row.render(&recorder);
+        QCOMPARE(recorder.texts().size(), 2);
+        QCOMPARE(recorder.texts().constFirst(), u"budget 000.txt"_s);
+        QCOMPARE(QFontInfo(recorder.marks().at(0).font).pixelSize(), 13);
+        QCOMPARE(QFontInfo(recorder.marks().at(1).font).pixelSize(), 10);
+        QCOMPARE(recorder.marks().at(1).font.letterSpacing(), 0.0);
 
         QTest::mouseClick(section.rows().constFirst(), Qt::LeftButton);
         QCOMPARE(opened.opener.requests, QStringList { "openFile " + home.filePath("Notes/budget 000.txt") });

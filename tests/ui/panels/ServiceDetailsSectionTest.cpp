@@ -13,14 +13,15 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDesktopServices>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -378,6 +379,10 @@ private Q_SLOTS:
         QCOMPARE(section.subtitleLabel()->text(), u"today"_s);
         QVERIFY(section.updatedLabel());
         QVERIFY(section.updatedLabel()->text().startsWith(u"Updated "_s));
+        // The subtitle in the desktop's caption style, "Updated" in its smaller second one.
+        QCOMPARE(QFontInfo(section.subtitleLabel()->font()).pixelSize(), 10);
+        QCOMPARE(QFontInfo(section.updatedLabel()->font()).pixelSize(), 10);
+        QCOMPARE(section.updatedLabel()->font().letterSpacing(), 0.0);
         QCOMPARE(section.detailLabel() != nullptr, !detail.isEmpty());
         QCOMPARE(section.chart() != nullptr, chart);
         if (section.detailLabel()) {
@@ -468,11 +473,15 @@ private Q_SLOTS:
         auto *section = fixture.panel->findChild<ServiceDetailsSection *>();
         // Shown as loading once the refresh has not answered for a second.
         fixture.t.clock.advance(std::chrono::seconds(1));
-        QTRY_VERIFY(section->findChild<QProgressBar *>());
+        QTRY_VERIFY(section->spinner());
+        // A spinner of the regular size, turning while it shows.
+        QVERIFY(section->spinner()->isVisible());
+        QVERIFY(section->spinner()->isTurning());
+        QCOMPARE(section->spinner()->size(), QSize(32, 32));
         QCOMPARE(section->valueLabel()->text(), u"7"_s);
         fixture.answers.append(first);
         fixture.release();
-        QTRY_VERIFY(!section->findChild<QProgressBar *>());
+        QTRY_VERIFY(!section->spinner());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
@@ -125,7 +126,7 @@ private Q_SLOTS:
         }
         QVERIFY(percent);
         QCOMPARE(percent->font().families(), Theme::families(Theme::TextFace::standard));
-        QCOMPARE(percent->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(percent->font()).pixelSize(), 10);
         // The face's own digits differ in width.
         const QFontMetricsF metrics(percent->font());
         QVERIFY(metrics.horizontalAdvance(u"11"_s) < metrics.horizontalAdvance(u"88"_s));
@@ -164,6 +165,13 @@ private Q_SLOTS:
         QCOMPARE(texts.mid(0, 2), (QStringList { u"Weekly"_s, u"5% left"_s }));
         QVERIFY2(texts.value(2).startsWith(u"Resets Apr 2, 2026"_s), qPrintable(texts.value(2)));
         QVERIFY(!texts.contains(u"Requests"_s));
+        // The window's label in the desktop's caption style, "Resets" in its smaller second one.
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            if (label->text() == u"Weekly"_s || label->text().startsWith(u"Resets "_s)) {
+                QCOMPARE(QFontInfo(label->font()).pixelSize(), 10);
+                QCOMPARE(label->font().letterSpacing(), 0.0);
+            }
+        }
 
         value.usageWindows.clear();
         view.setValue(value);

@@ -6,7 +6,9 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(section.attribution()->isVisible());
         QCOMPARE(section.attribution()->text(), u"Weather data by Open-Meteo"_s);
         // In the caption style: the size and weight of the notes above it.
-        QCOMPARE(section.attribution()->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(section.attribution()->font()).pixelSize(), 10);
         QCOMPARE(section.attribution()->font().weight(), QFont::Normal);
         QCOMPARE(WeatherSection::serviceAddress().scheme(), u"https"_s);
     }
@@ -162,8 +164,12 @@ private Q_SLOTS:
         QCOMPARE(opened.option(WidgetOption::city), u"Paris"_s);
         QVERIFY(section.refreshButton()->isVisible());
         QVERIFY(!section.cityField()->isVisible());
+        // A small spinner, turning while the reading is fetched and only then.
         QVERIFY(section.progress()->isVisible());
+        QVERIFY(section.progress()->isTurning());
+        QCOMPARE(section.progress()->size(), QSize(16, 16));
         QTRY_VERIFY(opened.settled());
+        QVERIFY(!section.progress()->isTurning());
         QVERIFY(!section.progress()->isVisible());
         QCOMPARE(section.valueLabel()->text(), u"21°"_s);
         QVERIFY(section.summary()->isVisible());

@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(!t.panel.errorLabel()->isVisible());
     }
 
-    // The links to the desktop's settings are regular caption type, as links of a caption are.
+    // The links to the desktop's settings are in the caption style, as links of a caption are.
     void settingsLinksAreRegularCaptions()
     {
         Toggles t;
@@ -113,7 +114,7 @@ private Q_SLOTS:
         for (const LinkButton *link : t.panel.findChildren<LinkButton *>()) {
             if (link->text().endsWith(u"Settings"_s) && link->text() != u"Display Settings"_s) {
                 texts.append(link->text());
-                QCOMPARE(link->font().pixelSize(), 11);
+                QCOMPARE(QFontInfo(link->font()).pixelSize(), 10);
                 QCOMPARE(link->font().weight(), QFont::Normal);
             }
         }
@@ -293,11 +294,11 @@ private Q_SLOTS:
         QVERIFY(!panel.cycleToggle()->isChecked());
         QCOMPARE(panel.minutesField()->text(), u"30"_s);
         QVERIFY(!panel.errorLabel()->isVisible());
-        // The site's credit is a regular caption link.
+        // The site's credit is a link in the caption style.
         const auto *site = panel.findChild<LinkButton *>();
         QVERIFY(site);
         QVERIFY(site->text().startsWith(u"Wallpapers from "_s));
-        QCOMPARE(site->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(site->font()).pixelSize(), 10);
         QCOMPARE(site->font().weight(), QFont::Normal);
         // "Cycle" follows "Next Wallpaper" in the row rather than standing at its far end.
         QTRY_VERIFY(panel.nextButton()->isVisible());

@@ -83,8 +83,7 @@ AppsSection::AppsSection(WidgetPanel &panel, QWidget *parent)
                 [this] { m_panel.operations().chooseFiles(m_panel.widget(), false, true); });
     }
     m_heading = mutedLabel(m_kind == "applications"_L1 ? u"APPLICATIONS"_s : u"RUNNING APPS"_s, content);
-    m_heading->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::standard));
+    m_heading->setFont(Theme::font(Theme::NamedStyle::caption, Theme::TextWeight::bold));
     m_heading->setContentsMargins(0, 5, 0, 0);
     m_column->addWidget(m_heading);
     if (m_kind == "applications"_L1) {

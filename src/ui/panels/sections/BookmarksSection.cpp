@@ -45,8 +45,7 @@ BookmarksSection::BookmarksSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_rowsHolder);
 
     m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_message->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_message->setFont(Theme::font(Theme::NamedStyle::caption));
     m_message->setWordWrap(true);
     layout->addWidget(m_message);
 

@@ -50,16 +50,13 @@ QWidget *eventRow(AppStore &store, const CalendarEvent &event, QWidget *parent)
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
     lines->addWidget(textLabel(event.title.isEmpty() ? u"Untitled event"_s : event.title,
-                               Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
-                               row));
+                               Theme::NamedStyle::headline, row));
     const QString when = event.isAllDay ? u"All day"_s : SectionKit::abbreviatedDateTime(event.startDate);
     QLabel *date = mutedLabel(when, row);
-    date->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    date->setFont(Theme::font(Theme::NamedStyle::caption));
     lines->addWidget(date);
     if (!event.location.isEmpty()) {
-        QLabel *place = textLabel(QString(), Theme::TextSize::caption, Theme::TextWeight::regular,
-                                  Theme::TextFace::standard, row);
+        QLabel *place = textLabel(QString(), Theme::NamedStyle::caption, row);
         // One line: what does not fit ends in an ellipsis.
         const QFontMetrics metrics(place->font());
         const QString flat = DisplayText::clipped(event.location).replace(u'\n', u' ');

@@ -49,8 +49,7 @@ ClaudeActivityConnect::ClaudeActivityConnect(WidgetPanel &panel, QWidget *parent
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
-    column->addWidget(textLabel(u"Claude Code activity"_s, Theme::TextSize::body, Theme::TextWeight::semibold,
-                                Theme::TextFace::standard, this));
+    column->addWidget(textLabel(u"Claude Code activity"_s, Theme::NamedStyle::headline, this));
     column->addWidget(captionLabel(u"Install local hooks to show thinking, tool use and permission "
                                    "requests. Halvorn records only a session identifier, state, tool name "
                                    "and time."_s,

@@ -37,6 +37,16 @@ QString symbolOf(ClipboardGroup group)
     return {};
 }
 
+// The panel's notes: the type scale's 11 points with its letter spacing, muted, wrapping.
+QLabel *noteLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = mutedLabel(text, parent);
+    label->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setWordWrap(true);
+    return label;
+}
+
 } // namespace
 
 ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
@@ -60,9 +70,9 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     intro->setWordWrap(true);
     off->addWidget(intro);
     off->addWidget(
-        captionLabel(u"Copies that applications mark as concealed \u2014 what password managers use \u2014 "
-                     u"are never recorded."_s,
-                     m_off));
+        noteLabel(u"Copies that applications mark as concealed \u2014 what password managers use \u2014 "
+                  u"are never recorded."_s,
+                  m_off));
     m_enable = new ProminentButton(u"Enable Clipboard History"_s, m_off);
     off->addWidget(m_enable, 0, Qt::AlignLeft);
     column->addWidget(m_off);
@@ -88,7 +98,7 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     m_footer = new QWidget(this);
     auto *footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
-    m_emptyNote = captionLabel(u"Copy something to start your history."_s, m_footer);
+    m_emptyNote = noteLabel(u"Copy something to start your history."_s, m_footer);
     footer->addWidget(m_emptyNote, 0, Qt::AlignVCenter);
     m_clear = new QPushButton(u"Clear History"_s, m_footer);
     footer->addWidget(m_clear, 0, Qt::AlignVCenter);
@@ -98,7 +108,7 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     footer->addWidget(m_pause, 0, Qt::AlignVCenter);
     column->addWidget(m_footer);
 
-    m_message = captionLabel(QString(), this);
+    m_message = noteLabel(QString(), this);
     column->addWidget(m_message);
 
     connect(m_enable, &QPushButton::clicked, this, [this] { setHistoryEnabled(true); });

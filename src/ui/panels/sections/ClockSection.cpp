@@ -50,8 +50,7 @@ ProgressSection::ProgressSection(WidgetPanel &panel, QWidget *parent)
     m_tile->setFixedHeight(tileHeight);
     layout->addWidget(m_tile);
     m_date = mutedLabel(QString(), this);
-    m_date->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_date->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_date);
 
     connect(&m_panel, &WidgetPanel::changed, this, &ProgressSection::evaluate);

@@ -11,6 +11,7 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -81,11 +81,8 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     m_fetch = new ProminentButton(u"Get Current Rate"_s, this);
     layout->addWidget(m_fetch, 0, Qt::AlignLeft);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumSize(120, 6);
-    layout->addWidget(m_progress);
+    m_spinner = new Spinner(Spinner::Size::small, this);
+    layout->addWidget(m_spinner, 0, Qt::AlignLeft);
 
     // A large amount has more digits than the panel is wide: it shrinks, breaks between groups of
     // digits, and is cut where it must be.
@@ -94,13 +91,11 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
         this);
     layout->addWidget(m_converted);
     m_rate = mutedLabel(QString(), this);
-    m_rate->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_rate->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_rate);
 
     m_errorLine = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_errorLine->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_errorLine->setFont(Theme::font(Theme::NamedStyle::caption));
     m_errorLine->setWordWrap(true);
     layout->addWidget(m_errorLine);
 
@@ -233,7 +228,7 @@ void CurrencyConverterPanel::evaluate()
     m_from->setCurrentText(m_base);
     m_to->setCurrentText(m_quote);
     m_fetch->setEnabled(!m_loading);
-    m_progress->setVisible(m_loading);
+    m_spinner->setBusy(m_loading);
     const QString converted = convertedText();
     m_converted->setText(converted);
     m_converted->setVisible(!converted.isEmpty());

@@ -14,9 +14,9 @@ class LinkButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class ServiceCall;
+class Spinner;
 class ToneLabel;
 
 // Converts an amount between two currencies at the daily rate of the exchange-rate service,
@@ -55,6 +55,8 @@ public:
     QString convertedText() const;
     QString rateText() const;
     FittedAmount *convertedLine() const { return m_converted; }
+    // Shown while the rate is asked for.
+    Spinner *spinner() const { return m_spinner; }
     LinkButton *sourceLink() const { return m_link; }
 
 private:
@@ -78,7 +80,7 @@ private:
     QComboBox *m_from;
     QComboBox *m_to;
     QPushButton *m_fetch;
-    QProgressBar *m_progress;
+    Spinner *m_spinner;
     FittedAmount *m_converted;
     QLabel *m_rate;
     ToneLabel *m_errorLine;

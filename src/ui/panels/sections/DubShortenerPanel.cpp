@@ -80,8 +80,7 @@ DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(textLabel(QStringLiteral("Create a short link"), Theme::TextSize::body,
-                                Theme::TextWeight::semibold, Theme::TextFace::standard, this));
+    layout->addWidget(textLabel(QStringLiteral("Create a short link"), Theme::NamedStyle::headline, this));
     m_destination = dubField(QStringLiteral("Destination URL"), this);
     m_domain = dubField(QStringLiteral("Domain (optional)"), this);
     m_key = dubField(QStringLiteral("Custom key (optional)"), this);
@@ -112,8 +111,7 @@ DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, 
 
     m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
     m_message->setWordWrap(true);
-    m_message->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_message->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_message);
     present();
 }

@@ -42,8 +42,7 @@ EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
     layout->addLayout(grid);
 
     QLabel *caption = mutedLabel(u"Click an emoji to copy it."_s, this);
-    caption->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    caption->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(caption);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/panels/sections/FileListing.h"
 #include "ui/panels/sections/FileThumbnail.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -172,15 +172,11 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     header->addStretch(1);
     layout->addLayout(header);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumSize(120, 6);
-    layout->addWidget(m_progress);
+    m_spinner = new Spinner(Spinner::Size::small, this);
+    layout->addWidget(m_spinner, 0, Qt::AlignLeft);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 
@@ -284,7 +280,7 @@ void FilesSection::load()
 
 void FilesSection::showList()
 {
-    m_progress->setVisible(m_listing->isLoading());
+    m_spinner->setBusy(m_listing->isLoading());
     m_error->setText(DisplayText::clipped(m_listing->error()));
     m_error->setVisible(!m_listing->error().isEmpty());
     const QList<QUrl> &files = m_listing->files();

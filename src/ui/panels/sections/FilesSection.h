@@ -9,9 +9,9 @@ class FileListing;
 class FileThumbnail;
 class BoundedScroll;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class Spinner;
 class SymbolButton;
 class ToneLabel;
 class WidgetPanel;
@@ -71,6 +71,8 @@ public:
     QPushButton *refreshButton() const { return m_refresh; }
     QLabel *emptyLabel() const { return m_empty; }
     QLabel *errorLabel() const;
+    // Shown while the folder is listed.
+    Spinner *spinner() const { return m_spinner; }
     QList<FileRow *> rows() const { return m_rows; }
 
     // "Refresh": reads the list again even when nothing else changed.
@@ -99,7 +101,7 @@ private:
     QPushButton *m_choose = nullptr;
     QPushButton *m_folderIcon = nullptr;
     QPushButton *m_refresh;
-    QProgressBar *m_progress;
+    Spinner *m_spinner;
     ToneLabel *m_error;
     QLabel *m_empty;
     QVBoxLayout *m_list;

@@ -23,8 +23,7 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
-    column->addWidget(textLabel(u"Local Gemini usage"_s, Theme::TextSize::body, Theme::TextWeight::semibold,
-                                Theme::TextFace::standard, this));
+    column->addWidget(textLabel(u"Local Gemini usage"_s, Theme::NamedStyle::headline, this));
 
     auto *picker = new QHBoxLayout;
     picker->setSpacing(2);
@@ -49,8 +48,7 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
     column->addLayout(picker);
 
     m_description = mutedLabel(QString(), this);
-    m_description->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_description->setFont(Theme::font(Theme::NamedStyle::caption));
     m_description->setWordWrap(true);
     column->addWidget(m_description);
     m_choose = new ProminentButton(QString(), this);

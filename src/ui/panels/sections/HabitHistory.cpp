@@ -16,7 +16,7 @@ constexpr int columnWidth = 24;
 
 QFont labelFont()
 {
-    return Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+    return Theme::font(Theme::NamedStyle::caption2);
 }
 
 // One day: its weekday letter over its mark.

@@ -22,8 +22,7 @@ HabitSection::HabitSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    m_title = textLabel(QString(), Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::standard,
-                        this);
+    m_title = textLabel(QString(), Theme::NamedStyle::title2, Theme::TextWeight::bold, this);
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     m_streak = mutedLabel(QString(), this);
     layout->addWidget(m_streak, 0, Qt::AlignHCenter);

@@ -48,8 +48,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_editor);
 
     QLabel *caption = mutedLabel(u"Saved automatically on this computer."_s, this);
-    caption->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    caption->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(caption);
 
     m_shown = m_panel.widget().options.value(textKey);

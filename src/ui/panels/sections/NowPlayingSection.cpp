@@ -8,13 +8,13 @@
 #include "ui/media/MediaArtwork.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextLayout>
@@ -26,8 +26,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int artworkSide = 138;
-// The transport symbols in the platform's second title size.
-constexpr double transportSize = 20;
+// The transport symbols in the desktop's title 2 style.
+const double transportSize = Theme::pointSize(Theme::NamedStyle::title2);
 
 // The cover of the service's reading, drawn at a fixed size.
 class ArtworkView : public QWidget
@@ -78,15 +78,10 @@ QString fitted(const QString &text, const QFont &font, double width, int lines)
     return kept.join(u'\n');
 }
 
-QFont captionFont()
-{
-    return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
-}
-
 ToneLabel *wrappingCaption(const ThemeColor &color, QWidget *parent)
 {
     auto *label = new ToneLabel(QString(), color, parent);
-    label->setFont(captionFont());
+    label->setFont(Theme::font(Theme::NamedStyle::caption));
     label->setWordWrap(true);
     return label;
 }
@@ -171,10 +166,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     auto *connection = new QHBoxLayout;
     m_connect = new QPushButton(u"Connect"_s, this);
     m_disconnect = new QPushButton(u"Disconnect"_s, this);
-    m_busy = new QProgressBar(this);
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(48, 6);
+    m_busy = new Spinner(Spinner::Size::small, this);
     connection->addWidget(m_connect);
     connection->addWidget(m_disconnect);
     connection->addStretch(1);
@@ -189,8 +181,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
         layout->addWidget(m_artwork, 0, Qt::AlignHCenter);
     }
 
-    m_title = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::bold,
-                        Theme::TextFace::standard, this);
+    m_title = textLabel(QString(), Theme::NamedStyle::title3, Theme::TextWeight::bold, this);
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
     m_artist = new ToneLabel(QString(), ThemeColor::muted(), this);
@@ -205,9 +196,8 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     m_slider->setAccessibleName(u"Playback position"_s);
     seek->addWidget(m_slider);
     auto *times = new QHBoxLayout;
-    // The caption's own face, its digits of one width.
-    const QFont timeFont
-        = Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
+    // The caption style, its digits of one width.
+    const QFont timeFont = Theme::font(Theme::NamedStyle::caption);
     m_position = new TabularLabel(QString(), timeFont, m_seekBlock);
     m_position->setTone(ThemeColor::muted());
     m_duration = new TabularLabel(QString(), timeFont, m_seekBlock);
@@ -364,7 +354,7 @@ void NowPlayingSection::evaluate()
     m_connect->setText(connected && m_media.source() == m_selected ? u"Refresh"_s : u"Connect"_s);
     m_connect->setEnabled(!loading);
     m_disconnect->setVisible(connected);
-    m_busy->setVisible(loading);
+    m_busy->setBusy(loading);
     if (m_artwork) {
         m_artwork->update();
     }

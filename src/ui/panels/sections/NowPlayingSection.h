@@ -12,9 +12,9 @@ class MediaService;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSlider;
+class Spinner;
 class ToneLabel;
 class TransportButton;
 class WidgetPanel;
@@ -45,7 +45,7 @@ public:
     QComboBox *picker() const { return m_picker; }
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *disconnectButton() const { return m_disconnect; }
-    QProgressBar *busy() const { return m_busy; }
+    Spinner *busy() const { return m_busy; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *artistLabel() const { return m_artist; }
     QWidget *seekBlock() const { return m_seekBlock; }
@@ -89,7 +89,7 @@ private:
     QComboBox *m_picker;
     QPushButton *m_connect;
     QPushButton *m_disconnect;
-    QProgressBar *m_busy;
+    Spinner *m_busy;
     QWidget *m_artwork = nullptr;
     BrowserVideoControls *m_videoControls = nullptr;
     BoundedScroll *m_scroll = nullptr;

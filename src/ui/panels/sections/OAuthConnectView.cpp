@@ -70,8 +70,8 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(9);
-    rows->addWidget(textLabel(u"Connect "_s + OAuthProviders::displayName(provider), Theme::TextSize::body,
-                              Theme::TextWeight::semibold, Theme::TextFace::standard, this));
+    rows->addWidget(
+        textLabel(u"Connect "_s + OAuthProviders::displayName(provider), Theme::NamedStyle::headline, this));
 
     m_clientID = new QLineEdit(this);
     m_clientID->setPlaceholderText(oauthConnectPlaceholder(provider));
@@ -87,8 +87,7 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
     }
 
     QLabel *noteLabel = mutedLabel(note(provider), this);
-    noteLabel->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    noteLabel->setFont(Theme::font(Theme::NamedStyle::caption));
     noteLabel->setWordWrap(true);
     // The whole note stays readable when the panel is short of room; the details list gives way.
     noteLabel->setMinimumHeight(noteLabel->heightForWidth(
@@ -106,8 +105,7 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
     rows->addLayout(buttons);
 
     m_status = mutedLabel(QString(), this);
-    m_status->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_status->setFont(Theme::font(Theme::NamedStyle::caption));
     m_status->setWordWrap(true);
     rows->addWidget(m_status);
 

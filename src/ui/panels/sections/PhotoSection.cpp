@@ -23,8 +23,7 @@ PhotoSection::PhotoSection(WidgetPanel &panel, QWidget *parent)
     m_show = new QPushButton(u"Show latest photo…"_s, this);
     layout->addWidget(m_show, 0, Qt::AlignLeft);
     QLabel *note = mutedLabel(u"Shows the newest picture in your Pictures folder."_s, this);
-    note->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    note->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(note);
     connect(m_show, &QPushButton::clicked, this, [this] { m_panel.store().loadPhoto(); });
     connect(&m_panel.store(), &AppStore::photoChanged, this, &PhotoSection::evaluate);

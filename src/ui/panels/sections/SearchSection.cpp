@@ -8,12 +8,12 @@
 #include "ui/panels/sections/FileSearch.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
+#include "ui/theme/Spinner.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,8 +37,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(
             Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
-        m_small
-            = Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+        m_small = Theme::font(Theme::NamedStyle::caption2);
     }
 
     QString folder() const { return m_folder; }
@@ -108,14 +107,10 @@ SearchSection::SearchSection(WidgetPanel &panel, QWidget *parent)
     m_search = new FileSearch(QDir::homePath(), this);
     m_button = new ProminentButton(u"Search Files"_s, this);
     layout->addWidget(m_button, 0, Qt::AlignLeft);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumSize(120, 6);
-    layout->addWidget(m_progress);
+    m_spinner = new Spinner(Spinner::Size::small, this);
+    layout->addWidget(m_spinner, 0, Qt::AlignLeft);
     m_message = mutedLabel(QString(), this);
-    m_message->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_message->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_message);
     auto *content = new QWidget;
     m_list = new QVBoxLayout(content);
@@ -150,7 +145,7 @@ void SearchSection::searchWeb()
 
 void SearchSection::showSearch()
 {
-    m_progress->setVisible(m_search->isLoading());
+    m_spinner->setBusy(m_search->isLoading());
     m_message->setText(DisplayText::clipped(m_search->message()));
     for (QWidget *row : std::as_const(m_rows)) {
         m_list->removeWidget(row);

@@ -8,8 +8,8 @@ class FileSearch;
 class BoundedScroll;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
+class Spinner;
 class QVBoxLayout;
 class WidgetPanel;
 
@@ -33,6 +33,8 @@ public:
     // Null in the web variant.
     FileSearch *search() const { return m_search; }
     QLabel *messageLabel() const { return m_message; }
+    // Null in the web variant.
+    Spinner *spinner() const { return m_spinner; }
     // The buttons of the listed files, in order.
     QList<QWidget *> rows() const { return m_rows; }
 
@@ -49,7 +51,7 @@ private:
     QLineEdit *m_field;
     QPushButton *m_button;
     FileSearch *m_search = nullptr;
-    QProgressBar *m_progress = nullptr;
+    Spinner *m_spinner = nullptr;
     QLabel *m_message = nullptr;
     QVBoxLayout *m_list = nullptr;
     BoundedScroll *m_scroll = nullptr;

@@ -82,8 +82,7 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = mutedLabel(text, parent);
-    label->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setFont(Theme::font(Theme::NamedStyle::caption));
     label->setWordWrap(true);
     return label;
 }
@@ -95,6 +94,20 @@ QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight w
     label->setTextFormat(Qt::PlainText);
     label->setText(DisplayText::clipped(text));
     label->setFont(Theme::textFont(size, weight, face));
+    return label;
+}
+
+QLabel *textLabel(const QString &text, Theme::NamedStyle style, QWidget *parent)
+{
+    return textLabel(text, style, Theme::weight(style), parent);
+}
+
+QLabel *textLabel(const QString &text, Theme::NamedStyle style, Theme::TextWeight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(DisplayText::clipped(text));
+    label->setFont(Theme::font(style, weight));
     return label;
 }
 

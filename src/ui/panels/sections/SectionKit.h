@@ -35,11 +35,14 @@ private:
 
 // Plain text in the muted colour of secondary lines; a display length of it (DisplayText).
 QLabel *mutedLabel(const QString &text, QWidget *parent);
-// A muted caption-size note that wraps between words.
+// A muted note in the caption style that wraps between words.
 QLabel *captionLabel(const QString &text, QWidget *parent);
 // Plain text in a size, weight and face of the type scale; a display length of it.
 QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
                   QWidget *parent);
+// Plain text in one of the desktop's named styles, at the style's own weight or at the one given.
+QLabel *textLabel(const QString &text, Theme::NamedStyle style, QWidget *parent);
+QLabel *textLabel(const QString &text, Theme::NamedStyle style, Theme::TextWeight weight, QWidget *parent);
 
 // Plain text that wraps between words with room added between its lines, which a label cannot
 // give; in the colour of labels, optionally selectable. As tall as its text at any width.

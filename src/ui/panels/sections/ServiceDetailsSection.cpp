@@ -21,10 +21,10 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 #include "ui/tiles/charts/Sparkline.h"
 
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -228,6 +228,7 @@ void ServiceDetailsSection::evaluate()
     SectionKit::clearRows(*m_column);
     m_items.clear();
     m_valueLabel = m_subtitle = m_explanation = m_updated = nullptr;
+    m_spinner = nullptr;
     m_detail = nullptr;
     m_chart = nullptr;
     m_details = nullptr;
@@ -269,11 +270,9 @@ void ServiceDetailsSection::evaluate()
         const RemoteValue &value = *found;
         m_items.append(u"value"_s);
         if (value.loading) {
-            auto *progress = new QProgressBar(this);
-            progress->setRange(0, 0);
-            progress->setTextVisible(false);
-            progress->setMaximumSize(120, 6);
-            m_column->addWidget(progress);
+            m_spinner = new Spinner(Spinner::Size::regular, this);
+            m_spinner->setBusy(true);
+            m_column->addWidget(m_spinner, 0, Qt::AlignLeft);
         }
         QFont valueFont
             = Theme::font(Theme::TextSize::display, Theme::TextWeight::bold, Theme::TextFace::numeric);
@@ -284,8 +283,7 @@ void ServiceDetailsSection::evaluate()
         m_column->addWidget(m_valueLabel);
         if (value.failed) {
             auto *subtitle = new ToneLabel(value.subtitle, ThemeColor::hue(ThemeColor::Hue::orange), this);
-            subtitle->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular,
-                                              Theme::TextFace::standard));
+            subtitle->setFont(Theme::font(Theme::NamedStyle::caption));
             subtitle->setWordWrap(true);
             m_subtitle = subtitle;
         } else {
@@ -304,8 +302,7 @@ void ServiceDetailsSection::evaluate()
                 u"Updated "_s
                     + ShortTime::text(value.updated.toLocalTime().time(), SectionKit::displayLocale()),
                 this);
-            m_updated->setFont(Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular,
-                                               Theme::TextFace::standard));
+            m_updated->setFont(Theme::font(Theme::NamedStyle::caption2));
             m_column->addWidget(m_updated);
             if (!value.detail.isEmpty()) {
                 m_detail

@@ -17,6 +17,7 @@ class QPushButton;
 class QVBoxLayout;
 class ServiceDetailsView;
 class SpacedText;
+class Spinner;
 class WidgetPanel;
 struct DockWidget;
 
@@ -70,6 +71,8 @@ public:
     QWidget *chart() const { return m_chart; }
     SpacedText *detailLabel() const { return m_detail; }
     QLabel *updatedLabel() const { return m_updated; }
+    // Present only while the value is being read again.
+    Spinner *spinner() const { return m_spinner; }
     // The browser sign-in form, for the kinds that sign in through the browser.
     OAuthConnectView *connectForm() const { return m_connect; }
     // The local connection views of the Claude activity and Gemini usage kinds.
@@ -95,6 +98,7 @@ private:
     QLabel *m_explanation = nullptr;
     SpacedText *m_detail = nullptr;
     QLabel *m_updated = nullptr;
+    Spinner *m_spinner = nullptr;
     QWidget *m_chart = nullptr;
     QPushButton *m_settings = nullptr;
     QPushButton *m_refresh = nullptr;

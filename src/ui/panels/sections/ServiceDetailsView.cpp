@@ -41,8 +41,7 @@ void addRowLabel(const ServiceRow &row, QWidget &card)
     lines->addWidget(title);
     // Present even when empty, so every row has the same shape.
     QLabel *subtitle = mutedLabel(row.subtitle, &card);
-    subtitle->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    subtitle->setFont(Theme::font(Theme::NamedStyle::caption));
     serviceDetailsTwoLines(*subtitle);
     lines->addWidget(subtitle);
     // A card keeps the lines its width needs when the list is short of room: the list
@@ -108,14 +107,11 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
     lines->setSpacing(5);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(textLabel(window.label, Theme::TextSize::caption, Theme::TextWeight::regular,
-                                 Theme::TextFace::standard, block));
+    heading->addWidget(textLabel(window.label, Theme::NamedStyle::caption, block));
     heading->addStretch(1);
     // The caption's own face, its digits of one width.
-    heading->addWidget(new TabularLabel(
-        ServiceDetailsView::leftText(window.used),
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
-        block));
+    heading->addWidget(new TabularLabel(ServiceDetailsView::leftText(window.used),
+                                        Theme::font(Theme::NamedStyle::caption), block));
     lines->addLayout(heading);
 
     const ThemeColor tint = ServiceDetailsView::warns(window.used) ? ThemeColor::hue(ThemeColor::Hue::orange)
@@ -126,8 +122,7 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
 
     if (window.resetsAt) {
         QLabel *reset = mutedLabel(u"Resets "_s + SectionKit::abbreviatedDateTime(*window.resetsAt), block);
-        reset->setFont(
-            Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+        reset->setFont(Theme::font(Theme::NamedStyle::caption2));
         lines->addWidget(reset);
     }
     return block;
@@ -143,8 +138,7 @@ QWidget *serviceDetailsMetrics(const QList<ServiceMetric> &metrics, QWidget *par
         auto *cell = new QVBoxLayout;
         cell->setSpacing(4);
         QLabel *label = mutedLabel(metric.label, row);
-        label->setFont(
-            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        label->setFont(Theme::font(Theme::NamedStyle::caption));
         cell->addWidget(label);
         cell->addWidget(textLabel(metric.value, Theme::TextSize::heading, Theme::TextWeight::semibold,
                                   Theme::TextFace::numeric, row));

@@ -42,12 +42,10 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
-    m_heading = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold,
-                          Theme::TextFace::standard, this);
+    m_heading = textLabel(QString(), Theme::NamedStyle::headline, this);
     layout->addWidget(m_heading, 0, Qt::AlignHCenter);
     m_sessions = mutedLabel(QString(), this);
-    m_sessions->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_sessions->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_sessions, 0, Qt::AlignHCenter);
 
     m_time = new QLabel(this);

@@ -50,7 +50,7 @@ TodoRow::TodoRow(const QUuid &id, QWidget *parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
     m_remove = new SymbolButton(u"xmark"_s, ThemeColor::primary(),
-                                SymbolCatalog::side(Theme::pointSize(Theme::TextSize::caption)), this);
+                                SymbolCatalog::side(Theme::pointSize(Theme::NamedStyle::caption)), this);
     m_remove->setToolTip(u"Remove todo"_s);
     m_remove->setAccessibleName(u"Remove todo"_s);
     layout->addWidget(m_tick);

@@ -62,10 +62,9 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
         = new OneLineLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
     text->addWidget(m_title);
     const QString date = item.modified.isValid() ? SectionKit::abbreviatedDateTime(item.modified) : QString();
-    QLabel *dateLine = mutedLabel(date, this);
-    dateLine->setFont(
-        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
-    text->addWidget(dateLine);
+    m_date = mutedLabel(date, this);
+    m_date->setFont(Theme::font(Theme::NamedStyle::caption2));
+    text->addWidget(m_date);
     layout->addLayout(text, 1);
 
     m_reveal = new SymbolButton(u"arrow.up.forward.square"_s, ThemeColor::primary(), side, this);
@@ -112,12 +111,10 @@ VoiceLibraryView::VoiceLibraryView(QString directory, bool recording, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     QLabel *header = mutedLabel(u"VOICE MEMOS"_s, this);
-    header->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::standard));
+    header->setFont(Theme::font(Theme::NamedStyle::caption, Theme::TextWeight::bold));
     layout->addWidget(header);
     m_empty = mutedLabel(u"Your recordings will appear here."_s, this);
-    m_empty->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_empty->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_empty);
 
     auto *content = new QWidget;
@@ -128,8 +125,7 @@ VoiceLibraryView::VoiceLibraryView(QString directory, bool recording, QWidget *p
     layout->addWidget(m_scroll);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

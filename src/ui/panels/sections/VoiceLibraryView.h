@@ -26,6 +26,8 @@ public:
     QAbstractButton *playButton() const;
     QAbstractButton *revealButton() const;
     QString title() const;
+    // The line under the title: when the memo was last changed.
+    QLabel *dateLabel() const { return m_date; }
     void setPlaying(bool playing);
     bool isPlaying() const { return m_playing; }
 
@@ -37,6 +39,7 @@ private:
     LocalLibraryItem m_item;
     SymbolButton *m_play;
     QLabel *m_title;
+    QLabel *m_date;
     SymbolButton *m_reveal;
     bool m_playing = false;
 };

@@ -29,8 +29,7 @@ WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    m_count = textLabel(QString(), Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::standard,
-                        this);
+    m_count = textLabel(QString(), Theme::NamedStyle::title2, Theme::TextWeight::bold, this);
     layout->addWidget(m_count, 0, Qt::AlignHCenter);
 
     m_bar = new ProgressBar(ThemeColor::hue(ThemeColor::Hue::cyan), this);
@@ -46,8 +45,7 @@ WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
     layout->addLayout(buttons);
 
     QLabel *caption = mutedLabel(u"Your count resets each day."_s, this);
-    caption->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    caption->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(caption, 0, Qt::AlignHCenter);
 
     connect(drink, &QPushButton::clicked, this, [this] { m_panel.operations().drink(m_panel.widget()); });

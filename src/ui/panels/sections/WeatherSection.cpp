@@ -7,12 +7,12 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/system/LinkButton.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,19 +55,6 @@ private:
     QString m_symbol;
 };
 
-QFont captionFont()
-{
-    return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
-}
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    QLabel *label = mutedLabel(text, parent);
-    label->setFont(captionFont());
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
@@ -78,12 +65,8 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumSize(120, 6);
-    m_progress = progress;
-    layout->addWidget(m_progress);
+    m_progress = new Spinner(Spinner::Size::small, this);
+    layout->addWidget(m_progress, 0, Qt::AlignLeft);
 
     m_reading = new QWidget(this);
     auto *reading = new QHBoxLayout(m_reading);
@@ -105,20 +88,20 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_summary);
 
     m_failure = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_failure->setFont(captionFont());
+    m_failure->setFont(Theme::font(Theme::NamedStyle::caption));
     m_failure->setWordWrap(true);
     layout->addWidget(m_failure);
 
     m_current = new QPushButton(u"Use Current Location…"_s, this);
     layout->addWidget(m_current, 0, Qt::AlignLeft);
     layout->addWidget(
-        caption(u"Current-location weather sends your approximate coordinates to Open-Meteo."_s, this));
+        captionLabel(u"Current-location weather sends your approximate coordinates to Open-Meteo."_s, this));
 
     m_city = new QLineEdit(this);
     m_city->setPlaceholderText(u"City, e.g. Chicago"_s);
     m_city->setAccessibleName(u"City"_s);
     layout->addWidget(m_city);
-    m_cityNote = caption(
+    m_cityNote = captionLabel(
         u"The city you choose is sent to Open-Meteo for weather. No location permission is needed."_s, this);
     layout->addWidget(m_cityNote);
     m_show = new ProminentButton(u"Show Weather"_s, this);
@@ -184,7 +167,7 @@ void WeatherSection::evaluate()
     const auto found = remote.constFind(m_panel.id());
     const bool held = found != remote.cend();
     const RemoteValue value = held ? *found : RemoteValue {};
-    m_progress->setVisible(held && value.loading);
+    m_progress->setBusy(held && value.loading);
     const bool reading = held && value.value.has_value();
     m_reading->setVisible(reading);
     if (reading) {

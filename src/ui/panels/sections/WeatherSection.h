@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpacedText;
+class Spinner;
 class ToneLabel;
 class WidgetPanel;
 struct DockWidget;
@@ -28,7 +29,7 @@ public:
     // shows otherwise (no city yet, or the current location in use).
     static bool offersRefresh(const DockWidget &widget);
 
-    QWidget *progress() const { return m_progress; }
+    Spinner *progress() const { return m_progress; }
     QLabel *valueLabel() const { return m_value; }
     SpacedText *summary() const { return m_summary; }
     QLabel *failure() const;
@@ -46,7 +47,7 @@ private:
     void evaluate();
 
     WidgetPanel &m_panel;
-    QWidget *m_progress;
+    Spinner *m_progress;
     QWidget *m_reading;
     QWidget *m_symbol;
     QLabel *m_value;

@@ -125,9 +125,10 @@ void WeatherMini::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QStringList shown = texts();
 
     if (!m_result.weather) {
-        // The reading's text alone, in a size between the type scale's 16 and 20 points.
-        TextStyle title = style(Size::heading, Weight::regular);
-        FaceLayout::drawCentred(painter, frame, FaceLayout::text(shown.first(), title, ink.primary, width));
+        // The reading's text alone, in the desktop's title 2 style.
+        FaceLayout::drawCentred(
+            painter, frame,
+            FaceLayout::text(shown.first(), TextStyle::of(Theme::NamedStyle::title2), ink.primary, width));
         return;
     }
     const WeatherSnapshot &weather = *m_result.weather;

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void facesStayInTheTile();
     void conditionLineWraps_data();
     void conditionLineWraps();
+    void aReadingWithoutItsSnapshot_data();
+    void aReadingWithoutItsSnapshot();
 };
 
 void WeatherTileTest::initTestCase()
@@ -266,6 +268,36 @@ void WeatherTileTest::conditionLineWraps()
         shown += words.contains(text.split(' ').first()) && condition.contains(text) ? 1 : 0;
     }
     QCOMPARE(shown, lines);
+}
+
+void WeatherTileTest::aReadingWithoutItsSnapshot_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("compact") << "weatherCurrent";
+    QTest::newRow("wind") << "weatherWind";
+    QTest::newRow("forecast") << "weatherForecast";
+}
+
+// A reading kept while its refresh runs or after it failed shows its text alone, whatever the
+// kind, in the desktop's title 2 style.
+void WeatherTileTest::aReadingWithoutItsSnapshot()
+{
+    QFETCH(QString, kind);
+    RemoteValue value = fixture();
+    value.weather.reset();
+    const QSize size(int(Catalog::find(kind).width), 64);
+    PaintRecorder recorder(size * 2);
+    {
+        QPainter painter(&recorder);
+        painter.scale(2, 2);
+        WeatherMini(DockWidget { QUuid::createUuid(), kind, {}, {} }, value)
+            .paint(painter, QRectF(8, 0, size.width() - 16, size.height()), ColorScheme::light);
+    }
+    QCOMPARE(recorder.texts(), QStringList { *value.value });
+    const PaintRecorder::Mark &mark = recorder.marks().constFirst();
+    QCOMPARE(QFontInfo(mark.font).pixelSize(), 17);
+    QCOMPARE(mark.font.weight(), QFont::Normal);
+    QCOMPARE(mark.font.letterSpacing(), 0.0);
 }
 
 QTEST_MAIN(WeatherTileTest)
