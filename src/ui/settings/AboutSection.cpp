@@ -28,8 +28,7 @@ QLabel *muted(QLabel *label)
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    return muted(textLabel(text, Theme::TextSize::caption, Theme::TextWeight::regular,
-                           Theme::TextFace::standard, parent));
+    return muted(textLabel(text, Theme::NamedStyle::caption, parent));
 }
 
 } // namespace
@@ -54,8 +53,9 @@ AboutSection::AboutSection(AppStore &store, QWidget *parent)
     add(header);
     // The tagline repeats the description under the window's title on purpose: it belongs to the
     // product's own words here.
-    add(textLabel(u"Everything useful, one Dock away."_s, Theme::TextSize::heading, Theme::TextWeight::medium,
-                  Theme::TextFace::standard, this));
+    m_tagline = textLabel(u"Everything useful, one Dock away."_s, Theme::NamedStyle::title3,
+                          Theme::TextWeight::medium, this);
+    add(m_tagline);
     add(muted(textLabel(u"A second dock for live widgets, quick actions, favorite apps, and everyday tools. "
                         u"It is built with Qt and draws every view itself."_s,
                         Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, this)));

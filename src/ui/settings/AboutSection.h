@@ -2,6 +2,7 @@
 
 #include "ui/settings/SettingsSection.h"
 
+class QLabel;
 class QPushButton;
 
 // Who the application is, which version runs, what it is for and what software it includes. It
@@ -20,7 +21,9 @@ public:
 
     // The button that opens the notices, or none when the file is not installed.
     QPushButton *noticesButton() const { return m_notices; }
+    QLabel *tagline() const { return m_tagline; }
 
 private:
+    QLabel *m_tagline;
     QPushButton *m_notices = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "ui/settings/DockStyleButton.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsSlider.h"
+#include "ui/settings/SettingsText.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -58,15 +59,6 @@ ChosenPicture readPicture(const QString &path, qint64 limit)
         chosen.refusal = u"That image couldn't be decoded. It may be damaged."_s;
     }
     return chosen;
-}
-
-QLabel *note(const QString &text, QWidget *parent)
-{
-    QLabel *label = textLabel(text, Theme::TextSize::caption, Theme::TextWeight::regular,
-                              Theme::TextFace::standard, parent);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setWordWrap(true);
-    return label;
 }
 
 SettingsCard *paddedCard(const QString &title)
@@ -119,7 +111,7 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
                       SettingBinding<double>::desktop(&DesktopOptions::backgroundDim));
     background->add(m_blur);
     background->add(m_darken);
-    m_note = note(QString(), background);
+    m_note = SettingsText::caption(QString(), background);
     background->add(m_note);
     add(background);
     connect(m_choose, &QPushButton::clicked, this, &AppearanceSection::chooseBackground);
@@ -150,7 +142,8 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
                         SettingBinding<QString>::field(&DockConfiguration::appAppearance)));
     windows->add(toggleLine(u"Reduce transparency"_s,
                             SettingBinding<bool>::desktop(&DesktopOptions::reduceTransparency)));
-    windows->add(note(u"Also follows the desktop's reduce-transparency setting."_s, windows));
+    windows->add(
+        SettingsText::caption(u"Also follows the desktop's reduce-transparency setting."_s, windows));
     add(windows);
 
     auto *widgets = paddedCard(u"Widgets & App Icons"_s);

@@ -56,8 +56,7 @@ QString widgetName(const DockWidget &widget)
 
 DockSection::DockSection(AppStore &store, QWidget *parent)
     : SettingsSection(store, SettingsSections::shown(u"Dock"_s).cardSpacing, parent)
-    , m_count(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold,
-                        Theme::TextFace::standard, this))
+    , m_count(textLabel(QString(), Theme::NamedStyle::headline, this))
     , m_add(new ProminentButton(u"Add Widgets…"_s, this))
     , m_list(new QWidget(this))
     , m_listLayout(new QVBoxLayout(m_list))

@@ -51,7 +51,7 @@ DockStyleButton::DockStyleButton(SettingsChoices::DockStyle style, QWidget *pare
     setText(m_style.name);
     setAccessibleName(m_style.name);
     setCheckable(true);
-    setFont(Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    setFont(Theme::font(Theme::NamedStyle::caption));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }

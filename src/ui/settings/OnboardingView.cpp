@@ -218,7 +218,7 @@ QWidget *OnboardingView::makeLayouts()
     m_layoutTitle = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::semibold,
                               Theme::TextFace::standard, caption);
     m_layoutTitle->setAlignment(Qt::AlignCenter);
-    m_layoutDetail = SettingsText::caption(QString(), caption);
+    m_layoutDetail = SettingsText::detail(QString(), caption);
     m_layoutDetail->setAlignment(Qt::AlignCenter);
     captionLines->addWidget(m_layoutTitle);
     captionLines->addWidget(m_layoutDetail);

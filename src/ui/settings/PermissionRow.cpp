@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "Allowed" after its check mark, both in green at the caption size.
+// "Allowed" after its check mark, both in green at the type scale's 11 points, the word with the
+// letter spacing of that size.
 QWidget *allowedLabel(QWidget *parent)
 {
     const ThemeColor green = ThemeColor::hue(ThemeColor::Hue::green);
@@ -29,7 +30,7 @@ QWidget *allowedLabel(QWidget *parent)
     line->addWidget(mark, 0, Qt::AlignVCenter);
     auto *word = new ToneLabel(u"Allowed"_s, green, label);
     word->setFont(
-        Theme::font(Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard));
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard));
     line->addWidget(word, 0, Qt::AlignVCenter);
     label->setAccessibleName(u"Allowed"_s);
     return label;

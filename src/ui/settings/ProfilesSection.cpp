@@ -125,6 +125,7 @@ ProfilesSection::Row ProfilesSection::makeRow(const DockProfile &profile)
     row.name->setPlaceholderText(u"Profile name"_s);
     row.name->setAccessibleName(u"Profile name"_s);
     row.count = mutedLabel(widgetCount(profile.widgets.size()), tile);
+    row.count->setFont(Theme::font(Theme::NamedStyle::caption));
     row.remove = new SymbolButton(u"trash"_s, ThemeColor::primary(), 16, tile);
     row.remove->setAccessibleName(u"Delete profile"_s);
     row.remove->setToolTip(u"Delete profile"_s);

@@ -57,8 +57,7 @@ public:
         row->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(displayRowLineSpacing);
-        lines->addWidget(textLabel(display.name, Theme::TextSize::body, Theme::TextWeight::semibold,
-                                   Theme::TextFace::standard, this));
+        lines->addWidget(textLabel(display.name, Theme::NamedStyle::headline, this));
         QLabel *size
             = SettingsText::caption(DisplayChoices::describe(display.geometry.size(), display.scale), this);
         size->setWordWrap(false);

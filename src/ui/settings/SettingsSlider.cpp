@@ -23,10 +23,7 @@ SettingsSlider::SettingsSlider(const QString &label, double minimum, double maxi
     , m_value(minimum)
     , m_slider(new QSlider(Qt::Horizontal, this))
     // The caption's own face, its digits of one width.
-    , m_readout(new TabularLabel(
-          QString(),
-          Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
-          this))
+    , m_readout(new TabularLabel(QString(), Theme::font(Theme::NamedStyle::caption), this))
 {
     QLabel *name = textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular,
                              Theme::TextFace::standard, this);

@@ -62,18 +62,18 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
     switches->addWidget(switchRow(u"Check for updates automatically"_s, m_checks, m_switches));
     m_downloadsRow = switchRow(u"Download and install them automatically"_s, m_downloads, m_switches);
     switches->addWidget(m_downloadsRow);
-    switches->addWidget(SettingsText::caption(u"Installing an update quits Halvorn and opens it again. Your "
-                                              u"desktop dock is handed back first, so an interrupted update "
-                                              u"never leaves you without one."_s,
-                                              m_switches));
+    switches->addWidget(SettingsText::detail(u"Installing an update quits Halvorn and opens it again. Your "
+                                             u"desktop dock is handed back first, so an interrupted update "
+                                             u"never leaves you without one."_s,
+                                             m_switches));
     add(m_switches);
     m_signer
-        = SettingsText::caption(u"Updates are signed by Orlisk and verified before they install."_s, this);
+        = SettingsText::detail(u"Updates are signed by Orlisk and verified before they install."_s, this);
     add(m_signer);
-    m_notice = SettingsText::caption(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_notice = SettingsText::detail(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
     m_notice->setTextFormat(Qt::PlainText);
     add(m_notice);
-    m_status = SettingsText::caption(QString(), this);
+    m_status = SettingsText::detail(QString(), this);
     add(m_status);
 
     connect(m_check, &QPushButton::clicked, this, [this] { m_updates.check(); });

@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 UpdateWindow::UpdateWindow(FeedUpdater &updater, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_updater(updater)
-    , m_message(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
-                          this))
-    , m_detail(SettingsText::caption(QString(), this))
+    , m_message(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold,
+                          Theme::TextFace::standard, this))
+    , m_detail(SettingsText::detail(QString(), this))
     , m_progress(new QProgressBar(this))
     , m_install(new QPushButton(u"Install and Relaunch"_s, this))
     , m_later(new QPushButton(u"Later"_s, this))

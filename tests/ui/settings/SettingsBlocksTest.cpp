@@ -14,6 +14,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -232,9 +233,9 @@ private Q_SLOTS:
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
         QCOMPARE(slider->readout()->text(), u"1.00×"_s);
-        // The caption's own face, its digits of one width.
+        // The desktop's caption style, its digits of one width.
         QCOMPARE(slider->readout()->font().families(), Theme::families(Theme::TextFace::standard));
-        QCOMPARE(slider->readout()->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(slider->readout()->font()).pixelSize(), 10);
 
         QSlider *bar = slider->slider();
         QStyleOptionSlider option;

@@ -30,6 +30,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -297,10 +298,8 @@ private Q_SLOTS:
         DockSection section(store);
         followStore(store, section);
         QCOMPARE(section.countLine()->text(), u"Everyday · 0 widgets"_s);
-        // The headline font: the body size, semibold.
-        QCOMPARE(
-            section.countLine()->font(),
-            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
+        // The desktop's headline style.
+        QCOMPARE(section.countLine()->font(), Theme::font(Theme::NamedStyle::headline));
         QVERIFY(section.rows().isEmpty());
 
         configuration.profiles[0].widgets = { widget(u"timer"_s, u"Tea"_s) };
@@ -766,9 +765,15 @@ private Q_SLOTS:
                 return mark->symbol() == u"checkmark.circle.fill"_s && mark->isVisibleTo(microphone);
             }));
             const QList<QLabel *> labels = microphone->findChildren<QLabel *>();
-            QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [microphone](QLabel *label) {
+            const auto allowed = std::find_if(labels.cbegin(), labels.cend(), [microphone](QLabel *label) {
                 return label->text() == u"Allowed"_s && label->isVisibleTo(microphone);
-            }));
+            });
+            QVERIFY(allowed != labels.cend());
+            // The type scale's 11 points, medium, with the letter spacing of that size.
+            const QFont word = (*allowed)->font();
+            QCOMPARE(QFontInfo(word).pixelSize(), 11);
+            QCOMPARE(word.weight(), QFont::Medium);
+            QVERIFY(qAbs(word.letterSpacing() - 0.2) < 1.0 / 64);
         }
         if (state == u"Open Settings…"_s) {
             microphone->openButton()->click();

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -440,13 +441,59 @@ private Q_SLOTS:
     }
 
     // The tagline stands in the section too, below the header, though the window's line above
-    // already says it.
+    // already says it: there in the desktop's title 3 style at medium weight.
     void theAboutSectionCarriesTheTagline()
     {
         TestStore test;
         SettingsView view(test.create(), u"About"_s);
         const std::unique_ptr<PaintRecorder> drawn = drawView(view);
-        QCOMPARE(drawn->texts().count(u"Everything useful, one Dock away."_s), 2);
+        const QString tagline = u"Everything useful, one Dock away."_s;
+        QCOMPARE(drawn->texts().count(tagline), 2);
+        int titled = 0;
+        for (const PaintRecorder::Mark &mark : drawn->marks()) {
+            if (mark.text == tagline && QFontInfo(mark.font).pixelSize() == 15) {
+                QCOMPARE(mark.font.weight(), QFont::Medium);
+                QCOMPARE(mark.font.letterSpacing(), 0.0);
+                ++titled;
+            }
+        }
+        QCOMPARE(titled, 1);
+    }
+
+    void namedStylesAsDrawn_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("weight");
+        const int regular = QFont::Normal;
+        QTest::newRow("diagnostics note, caption") << "General" << "Export app and system information" << 10 << regular;
+        QTest::newRow("displays note, caption") << "Screens" << "One Display falls back" << 10 << regular;
+        QTest::newRow("widget count line, headline") << "Dock" << "Everyday · " << 13 << int(QFont::DemiBold);
+        QTest::newRow("profile widget count, caption") << "Profiles" << "7 widgets" << 10 << regular;
+        QTest::newRow("rules note, caption") << "Profiles" << "Switch profile at a time of day." << 10 << regular;
+        QTest::newRow("background note, caption") << "Appearance" << "Sits under the dock style." << 10 << regular;
+        QTest::newRow("dock style name, caption") << "Appearance" << "Dark Glass" << 10 << regular;
+    }
+
+    // Texts the sections set in the desktop's named styles, as drawn, without letter spacing.
+    void namedStylesAsDrawn()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, start);
+        QFETCH(int, pixels);
+        QFETCH(int, weight);
+        TestStore test;
+        SettingsView view(test.create(), section);
+        const std::unique_ptr<PaintRecorder> drawn = drawView(view);
+        const QList<PaintRecorder::Mark> &marks = drawn->marks();
+        const auto mark = std::find_if(marks.cbegin(), marks.cend(), [&start](const PaintRecorder::Mark &mark) {
+            return mark.text.startsWith(start);
+        });
+        QVERIFY2(mark != marks.cend(), qPrintable(drawn->texts().join(u" | "_s)));
+        QCOMPARE(QFontInfo(mark->font).pixelSize(), pixels);
+        QCOMPARE(int(mark->font.weight()), weight);
+        QCOMPARE(mark->font.letterSpacing(), 0.0);
     }
 
     void theLicenceButtonShowsOnlyWhenInstalled_data()
