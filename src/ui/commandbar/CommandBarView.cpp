@@ -5,6 +5,7 @@
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/StretchedImage.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -24,7 +25,6 @@ constexpr double rowSpacing = 12;
 // The magnifying glass is drawn at 20 points.
 const double glyphSide = SymbolCatalog::side(20);
 constexpr double spinnerSide = 16;
-constexpr int spinnerSpokes = 8;
 // Below the notice, before the divider.
 constexpr int noticeBottom = 12;
 
@@ -33,10 +33,10 @@ constexpr int noticeBottom = 12;
 CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_clock(clock)
     , m_field(new QLineEdit(this))
     , m_notice(new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this))
     , m_list(new CommandBarList(clock, this))
+    , m_spinner(new Spinner(Spinner::Size::small, this, clock))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_field->setFrame(false);
@@ -98,14 +98,8 @@ void CommandBarView::modelChanged()
         m_field->setText(m_model.query());
     }
     const bool searching = m_model.isSearchingFiles();
-    if (searching != (m_spinner != nullptr)) {
-        m_spinnerStep = 0;
-        if (searching) {
-            m_spinner = m_clock.schedule(spinnerInterval, [this] { turnSpinner(); });
-        } else {
-            m_spinner.reset();
-        }
-    }
+    m_spinner->setGeometry(spinnerRect().toRect());
+    m_spinner->setBusy(searching);
     const double fieldLeft = rowPadding + glyphSide + rowSpacing;
     const double fieldRight = searching ? spinnerRect().left() - rowSpacing : barWidth - rowPadding;
     m_field->setGeometry(QRectF(fieldLeft, 0, fieldRight - fieldLeft, fieldHeight).toRect());
@@ -133,15 +127,6 @@ void CommandBarView::modelChanged()
     update();
 }
 
-void CommandBarView::turnSpinner()
-{
-    m_spinnerStep = (m_spinnerStep + 1) % spinnerSpokes;
-    update(spinnerRect().toAlignedRect());
-    if (!m_spinner->again(spinnerInterval)) {
-        m_spinner = m_clock.schedule(spinnerInterval, [this] { turnSpinner(); });
-    }
-}
-
 void CommandBarView::activateSelected()
 {
     const std::optional<CommandItem> item = m_model.selected();
@@ -163,9 +148,6 @@ void CommandBarView::paintEvent(QPaintEvent *)
     SymbolCatalog::shared().draw(painter,
                                  QRectF(rowPadding, (fieldHeight - glyphSide) / 2, glyphSide, glyphSide),
                                  QStringLiteral("magnifyingglass"), muted);
-    if (m_model.isSearchingFiles()) {
-        paintSpinner(painter, muted);
-    }
     if (!m_model.results().isEmpty()) {
         painter.fillRect(QRectF(0, fieldHeight + noticeHeight(), width(), dividerHeight),
                          dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 24));
@@ -194,22 +176,4 @@ void CommandBarView::paintSurface(QPainter &painter, ColorScheme scheme)
         shape.strokePath(outline, QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 30), 1));
     }
     StretchedImage::draw(painter, rect(), m_surface, cap);
-}
-
-void CommandBarView::paintSpinner(QPainter &painter, const QColor &color) const
-{
-    // Spokes round the centre, the newest darkest, fading behind it as it turns.
-    const QRectF box = spinnerRect();
-    painter.save();
-    painter.translate(box.center());
-    for (int spoke = 0; spoke < spinnerSpokes; ++spoke) {
-        const int age = (m_spinnerStep - spoke + spinnerSpokes) % spinnerSpokes;
-        QColor ink = color;
-        ink.setAlphaF(float(color.alphaF() * (1.0 - 0.8 * age / spinnerSpokes)));
-        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-        const double angle = 2 * M_PI * spoke / spinnerSpokes;
-        const QPointF direction(std::sin(angle), -std::cos(angle));
-        painter.drawLine(direction * box.width() * 0.22, direction * box.width() * 0.45);
-    }
-    painter.restore();
 }

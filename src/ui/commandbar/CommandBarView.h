@@ -4,15 +4,13 @@
 
 #include <QImage>
 #include <QWidget>
-#include <chrono>
-#include <memory>
 
 class Clock;
 class CommandBarList;
 class CommandBarModel;
 class QLabel;
 class QLineEdit;
-class ScheduledWork;
+class Spinner;
 
 // The command bar: one large search field over the ranked results, on a rounded surface 640
 // points wide. The field edits the model's query; Return or a click on a row carries out the
@@ -28,8 +26,6 @@ public:
     static constexpr int fieldHeight = 58;
     static constexpr double cornerRadius = 24;
     static constexpr int dividerHeight = 1;
-    // The spinner moves on by a spoke at 12 steps a second.
-    static constexpr std::chrono::milliseconds spinnerInterval { 1000 / 12 };
 
     CommandBarView(CommandBarModel &model, Clock &clock, QWidget *parent = nullptr);
     ~CommandBarView() override;
@@ -37,6 +33,7 @@ public:
     QLineEdit &field() const { return *m_field; }
     QLabel &notice() const { return *m_notice; }
     CommandBarList &list() const { return *m_list; }
+    Spinner &spinner() const { return *m_spinner; }
     // The field row, the notice while there is one, and below them the divider and the list
     // while there are results.
     QSize sizeHint() const override;
@@ -55,20 +52,16 @@ protected:
 private:
     void modelChanged();
     void activateSelected();
-    void paintSpinner(QPainter &painter, const QColor &color) const;
-    void turnSpinner();
     void paintSurface(QPainter &painter, ColorScheme scheme);
     // The room the notice takes below the field, none without one.
     int noticeHeight() const;
 
     CommandBarModel &m_model;
-    Clock &m_clock;
     QLineEdit *m_field;
     QLabel *m_notice;
     CommandBarList *m_list;
-    // Turns the spinner while files are searched, and only then.
-    std::unique_ptr<ScheduledWork> m_spinner;
-    int m_spinnerStep = 0;
+    // Busy while files are searched.
+    Spinner *m_spinner;
     // The rounded surface as tall as its two corners and one row between, stretched to the bar's
     // height; made again only for another density or appearance.
     QImage m_surface;

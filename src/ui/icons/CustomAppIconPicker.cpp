@@ -4,6 +4,7 @@
 #include "ui/dock/CopyDrop.h"
 #include "ui/icons/AppIconComparison.h"
 #include "ui/icons/CustomAppIconModel.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -57,7 +57,7 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     , m_icons(new AppIconComparison(model, this))
     , m_filename(plainLabel(Theme::TextSize::caption, Theme::TextWeight::medium, this))
     , m_background(new QPushButton(this))
-    , m_progress(new QProgressBar(this))
+    , m_progress(new Spinner(Spinner::Size::small, this))
     , m_reset(new QPushButton(QStringLiteral("Reset to Default"), this))
     , m_use(new QPushButton(QStringLiteral("Use This Picture"), this))
     , m_status(plainLabel(Theme::TextSize::caption, Theme::TextWeight::medium, this))
@@ -76,9 +76,6 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     header->addWidget(note);
 
     auto *choose = new QPushButton(QStringLiteral("Choose Picture…"), this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(48, 12);
     m_use->setDefault(true);
     setTextColour(m_reset, ThemeColor::redText().resolve(Theme::scheme(palette())));
     auto *buttons = new QHBoxLayout;
@@ -151,7 +148,7 @@ void CustomAppIconPicker::modelChanged()
     m_background->setText(removed ? QStringLiteral("Keep the Background")
                                   : QStringLiteral("Remove Background"));
     m_background->setEnabled(removed || !m_model.isWorking());
-    m_progress->setVisible(m_model.isWorking() || m_model.isApplying());
+    m_progress->setBusy(m_model.isWorking() || m_model.isApplying());
     m_progress->setAccessibleName(m_model.isWorking() ? QStringLiteral("Removing the background")
                                                       : QStringLiteral("Using the picture"));
     m_reset->setVisible(m_model.hasCustomIcon());

@@ -5,8 +5,8 @@
 class AppIconComparison;
 class CustomAppIconModel;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class Spinner;
 
 // The app icon editor's view: the app's name, its own icon beside the user's, the picked file,
 // the buttons and a status line. The whole view takes a dropped picture file, as a copy: the
@@ -31,7 +31,7 @@ private:
     AppIconComparison *m_icons;
     QLabel *m_filename;
     QPushButton *m_background;
-    QProgressBar *m_progress;
+    Spinner *m_progress;
     QPushButton *m_reset;
     QPushButton *m_use;
     QLabel *m_status;

@@ -3,6 +3,7 @@
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconDelivery.h"
 #include "ui/panels/sections/PanelWork.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr double symbolInset = 12;
-constexpr double spinnerSide = 16;
-constexpr int spinnerSpokes = 8;
-constexpr int spinnerInterval = 1000 / 12;
 
 struct Decoded
 {
@@ -34,13 +32,9 @@ FolderIconArtworkView::FolderIconArtworkView(FolderIconEntry entry, qint64 pixel
     , m_pixels(pixels)
     , m_delivery(delivery)
     , m_artwork(artwork)
+    , m_spinner(new Spinner(Spinner::Size::small, this))
 {
     setAccessibleName(m_entry.name);
-    m_spinner.setInterval(spinnerInterval);
-    connect(&m_spinner, &QTimer::timeout, this, [this] {
-        m_spinnerStep = (m_spinnerStep + 1) % spinnerSpokes;
-        update();
-    });
 }
 
 FolderIconArtworkView::~FolderIconArtworkView()
@@ -98,7 +92,7 @@ void FolderIconArtworkView::cancel()
 {
     ++m_generation;
     m_loading = false;
-    m_spinner.stop();
+    m_spinner->setBusy(false);
 }
 
 void FolderIconArtworkView::setState(QImage image, bool downloading, bool failed)
@@ -107,12 +101,7 @@ void FolderIconArtworkView::setState(QImage image, bool downloading, bool failed
     m_image = std::move(image);
     m_downloading = downloading;
     m_failed = failed;
-    if (m_downloading && !m_spinner.isActive()) {
-        m_spinnerStep = 0;
-        m_spinner.start();
-    } else if (!m_downloading) {
-        m_spinner.stop();
-    }
+    m_spinner->setBusy(content() == Content::spinner);
     update();
     if (content() != before) {
         Q_EMIT contentChanged();
@@ -170,6 +159,14 @@ void FolderIconArtworkView::setPressScale(double scale, const QPointF &about)
     update();
 }
 
+void FolderIconArtworkView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QRect centred(QPoint(), m_spinner->sizeHint());
+    centred.moveCenter(rect().center());
+    m_spinner->setGeometry(centred);
+}
+
 void FolderIconArtworkView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -188,23 +185,9 @@ void FolderIconArtworkView::paintEvent(QPaintEvent *)
                           m_image);
         break;
     }
-    case Content::spinner: {
-        const QRectF spinner(box.center() - QPointF(spinnerSide, spinnerSide) / 2,
-                             QSizeF(spinnerSide, spinnerSide));
-        QPen pen(secondary, 1.8, Qt::SolidLine, Qt::RoundCap);
-        for (int spoke = 0; spoke < spinnerSpokes; ++spoke) {
-            const int age = (m_spinnerStep - spoke + spinnerSpokes) % spinnerSpokes;
-            QColor colour = secondary;
-            colour.setAlphaF(float(1.0 - 0.8 * age / spinnerSpokes));
-            pen.setColor(colour);
-            painter.setPen(pen);
-            const double angle = 2 * M_PI * spoke / spinnerSpokes;
-            const QPointF direction(std::sin(angle), -std::cos(angle));
-            painter.drawLine(spinner.center() + direction * spinnerSide * 0.25,
-                             spinner.center() + direction * spinnerSide * 0.5);
-        }
+    case Content::spinner:
+        // The spinner draws itself.
         break;
-    }
     case Content::failure:
     case Content::placeholder: {
         const QRectF inset = box.adjusted(symbolInset, symbolInset, -symbolInset, -symbolInset);

@@ -3,12 +3,12 @@
 #include "model/icons/FolderIconCatalog.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class FolderArtwork;
 class FolderIconDelivery;
+class Spinner;
 
 // One library icon's artwork: the decoded thumbnail, a small spinner while it downloads, or a
 // folder symbol otherwise (with a question mark once loading failed). Coming on screen starts
@@ -53,6 +53,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -72,8 +73,7 @@ private:
     quint64 m_generation = 0;
     // A load was started for this showing and identity.
     bool m_loading = false;
-    QTimer m_spinner;
-    int m_spinnerStep = 0;
+    Spinner *m_spinner;
     double m_pressScale = 1;
     QPointF m_pressCentre;
 };

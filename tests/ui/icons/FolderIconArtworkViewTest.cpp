@@ -7,6 +7,7 @@
 #include "support/ManualClock.h"
 #include "support/Pictures.h"
 #include "ui/panels/sections/PanelWork.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QCryptographicHash>
@@ -170,6 +171,13 @@ private Q_SLOTS:
         QVERIFY(placeholder != failure);
         QVERIFY(placeholder != spinner);
         QVERIFY(spinner != failure);
+        // Only the download turns a spinner, and only while it is shown.
+        QVERIFY(downloading->findChild<Spinner *>()->isTurning());
+        for (const auto *still : { waiting.get(), failed.get(), shown.get() }) {
+            QVERIFY(!still->findChild<Spinner *>()->isTurning());
+        }
+        downloading->hide();
+        QVERIFY(!downloading->findChild<Spinner *>()->isTurning());
     }
 };
 

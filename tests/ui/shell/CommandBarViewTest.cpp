@@ -9,16 +9,17 @@
 #include "support/TestStore.h"
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/StoreCommandBarOperations.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QFile>
-#include <QSignalSpy>
-#include <QScopeGuard>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(list.verticalScrollBar()->value() > 0);
     }
 
-    // The spinner turns on the clock while files are searched and stops with the search.
+    // The spinner shows and turns on the clock while files are searched, and stops with the search.
     void theSpinnerTurnsOnlyWhileFilesAreSearched()
     {
         TestStore test;
@@ -116,6 +117,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         CommandBarModel model(operations, opener, pasteboard, test.clock, home.path());
         CommandBarView view(model, test.clock);
+        view.show();
         model.opened();
         // The store's own work on the same clock.
         const int others = test.clock.pendingCount();
@@ -123,8 +125,11 @@ private Q_SLOTS:
         model.setQuery(u"notes"_s);
         test.clock.advance(CommandBarModel::fileSearchDelay);
         QVERIFY(model.isSearchingFiles());
+        QVERIFY(view.spinner().isVisible());
+        QCOMPARE(view.spinner().geometry(), view.spinnerRect().toRect());
         QCOMPARE(test.clock.pendingCount(), others + 1);
         QTRY_VERIFY(!model.isSearchingFiles());
+        QVERIFY(!view.spinner().isVisible());
         QCOMPARE(test.clock.pendingCount(), others);
     }
 
