@@ -19,10 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int contactGap = 8;
-const TextStyle contactNameStyle { Theme::TextSize::body, Theme::TextWeight::semibold,
-                                   Theme::TextFace::standard };
-const TextStyle contactDetailStyle { Theme::TextSize::caption, Theme::TextWeight::regular,
-                                     Theme::TextFace::standard };
+const TextStyle contactNameStyle = TextStyle::of(Theme::NamedStyle::headline);
+const TextStyle contactDetailStyle = TextStyle::of(Theme::NamedStyle::caption);
 const QString starTip = u"Toggle favorite contact"_s;
 
 enum Role

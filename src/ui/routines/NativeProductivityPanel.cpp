@@ -11,6 +11,7 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/routines/ContactListView.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/tiles/simple/WrappedText.h"
 
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBlock>
@@ -30,10 +30,8 @@ namespace {
 
 constexpr int mailRowPadding = 5;
 constexpr int mailLineGap = 3;
-const TextStyle mailSubjectStyle { Theme::TextSize::body, Theme::TextWeight::semibold,
-                                   Theme::TextFace::standard };
-const TextStyle mailSenderStyle { Theme::TextSize::caption, Theme::TextWeight::regular,
-                                  Theme::TextFace::standard };
+const TextStyle mailSubjectStyle = TextStyle::of(Theme::NamedStyle::headline);
+const TextStyle mailSenderStyle = TextStyle::of(Theme::NamedStyle::caption);
 
 // One inbox message: the subject on at most two lines over the sender on one, muted.
 class MailRow : public QWidget
@@ -119,15 +117,11 @@ NativeProductivityPanel::NativeProductivityPanel(WidgetPanel &panel, QWidget *pa
     layout->addWidget(buildMail());
     layout->addWidget(buildContacts());
 
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(6);
+    m_progress = new Spinner(Spinner::Size::small, this);
     m_progress->setAccessibleName(u"Reading"_s);
-    layout->addWidget(m_progress);
+    layout->addWidget(m_progress, 0, Qt::AlignLeft);
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 
@@ -140,8 +134,7 @@ QWidget *NativeProductivityPanel::buildNotes()
 {
     m_notes = new QWidget(this);
     QVBoxLayout *layout = sectionColumn(m_notes);
-    m_noteTitle = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold,
-                            Theme::TextFace::standard, m_notes);
+    m_noteTitle = textLabel(QString(), Theme::NamedStyle::headline, m_notes);
     m_noteTitle->setWordWrap(true);
     layout->addWidget(m_noteTitle);
     m_noteBody = new QPlainTextEdit(m_notes);
@@ -162,8 +155,7 @@ QWidget *NativeProductivityPanel::buildMail()
 {
     m_mail = new QWidget(this);
     QVBoxLayout *layout = sectionColumn(m_mail);
-    m_unread = textLabel(QString(), Theme::TextSize::title, Theme::TextWeight::bold,
-                         Theme::TextFace::standard, m_mail);
+    m_unread = textLabel(QString(), Theme::NamedStyle::title2, Theme::TextWeight::bold, m_mail);
     layout->addWidget(m_unread);
     m_mailHolder = new QWidget;
     m_mailRows = new QVBoxLayout(m_mailHolder);
@@ -248,7 +240,7 @@ void NativeProductivityPanel::evaluate()
     } else {
         showContacts();
     }
-    m_progress->setVisible(m_service.loading().contains(m_key));
+    m_progress->setBusy(m_service.loading().contains(m_key));
     const QString error = m_service.errors().value(m_key);
     m_error->setText(DisplayText::clipped(error));
     m_error->setVisible(!error.isEmpty());

@@ -10,9 +10,9 @@ class NativeProductivity;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class Spinner;
 class WidgetPanel;
 
 // The panel section of the Notes, Mail and Quick Contacts widgets, chosen by the widget's family:
@@ -48,7 +48,7 @@ public:
     QList<QWidget *> mailRows() const;
     QLineEdit *search() const { return m_search; }
     ContactListView *contactList() const { return m_contactList; }
-    QProgressBar *progress() const { return m_progress; }
+    Spinner *progress() const { return m_progress; }
     QLabel *errorLabel() const { return m_error; }
 
 private:
@@ -82,6 +82,6 @@ private:
     QLineEdit *m_search = nullptr;
     ContactListView *m_contactList = nullptr;
 
-    QProgressBar *m_progress = nullptr;
+    Spinner *m_progress = nullptr;
     QLabel *m_error = nullptr;
 };

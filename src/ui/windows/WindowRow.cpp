@@ -91,7 +91,7 @@ WindowTitleLabel::WindowTitleLabel(const QString &title, int lineLimit, QWidget 
 {
     setTextFormat(Qt::PlainText);
     setText(DisplayText::clipped(title));
-    setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
+    setFont(Theme::font(Theme::NamedStyle::headline));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -219,7 +219,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     names->addWidget(m_title);
     // An app with no desktop entry is named after its window, so the name can be as long as a title.
     m_app = new WindowTitleLabel(window.app.name.isEmpty() ? u"App"_s : window.app.name, 1, this);
-    m_app->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_app->setFont(Theme::font(Theme::NamedStyle::caption));
     m_app->setForegroundRole(QPalette::PlaceholderText);
     names->addWidget(m_app);
     identity->addLayout(names, 1);

@@ -1,14 +1,14 @@
 #include "ui/windows/ZoomMeetingPanel.h"
 
-#include "model/common/DisplayText.h"
 #include "model/common/CountText.h"
+#include "model/common/DisplayText.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +19,7 @@ constexpr int zoomButtonPadding = 6;
 
 QFont zoomActionFont()
 {
-    return Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+    return Theme::font(Theme::NamedStyle::caption2);
 }
 
 } // namespace
@@ -109,13 +109,9 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     layout->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(tr("Zoom meeting"), Theme::TextSize::body, Theme::TextWeight::semibold,
-                                Theme::TextFace::standard, this));
+    header->addWidget(textLabel(tr("Zoom meeting"), Theme::NamedStyle::headline, this));
     header->addStretch(1);
-    m_busy = new QProgressBar(this);
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(48, 6);
+    m_busy = new Spinner(Spinner::Size::small, this);
     m_busy->setAccessibleName(tr("Reading Zoom’s meeting controls"));
     header->addWidget(m_busy);
     layout->addLayout(header);
@@ -153,7 +149,7 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     layout->addWidget(m_connected);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
     layout->addWidget(captionLabel(tr("Uses the visible Zoom meeting toolbar. Sharing opens Zoom’s chooser; leaving "
@@ -175,7 +171,7 @@ void ZoomMeetingPanel::evaluate()
 {
     const bool loading = m_meeting.isLoading();
     const bool connected = m_meeting.isConnected();
-    m_busy->setVisible(loading);
+    m_busy->setBusy(loading);
     m_enable->setVisible(!m_meeting.isTrusted());
     m_connect->setText(connected ? tr("Refresh Zoom") : tr("Connect Zoom"));
     m_connect->setEnabled(!loading);

@@ -7,7 +7,7 @@
 #include <map>
 
 class QLabel;
-class QProgressBar;
+class Spinner;
 class ToneLabel;
 class ZoomMeetingService;
 
@@ -48,7 +48,7 @@ public:
 
     explicit ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent = nullptr);
 
-    QProgressBar *busyIndicator() const { return m_busy; }
+    Spinner *busyIndicator() const { return m_busy; }
     QPushButton *accessibilityButton() const { return m_enable; }
     QPushButton *connectButton() const { return m_connect; }
     QLabel *participantsLabel() const { return m_participants; }
@@ -61,7 +61,7 @@ private:
     void evaluate();
 
     ZoomMeetingService &m_meeting;
-    QProgressBar *m_busy;
+    Spinner *m_busy;
     QPushButton *m_enable;
     QPushButton *m_connect;
     QWidget *m_connected;

@@ -8,11 +8,12 @@
 #include "ui/routines/ContactListView.h"
 #include "ui/routines/NativeProductivityPanel.h"
 #include "ui/routines/NativeProductivityTile.h"
+#include "ui/theme/Spinner.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -193,12 +194,13 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
         buttons.first()->click();
         QVERIFY(section.progress()->isVisible());
+        QVERIFY(section.progress()->isTurning());
         f.mail.setHanging(false);
         QTRY_VERIFY_WITH_TIMEOUT(!section.progress()->isVisible(), wait);
         QCOMPARE(section.unreadLabel()->text(), "4 unread");
         QCOMPARE(section.unreadLabel()->textFormat(), Qt::PlainText);
-        // The count stands out in the second title size, bold, like the water and habit counts.
-        QCOMPARE(section.unreadLabel()->font().pixelSize(), 20);
+        // The count stands out in the desktop's title 2 style, bold, like the water and habit counts.
+        QCOMPARE(QFontInfo(section.unreadLabel()->font()).pixelSize(), 17);
         QCOMPARE(section.unreadLabel()->font().weight(), QFont::Bold);
         // Both rows, though their ids are one.
         QCOMPARE(section.mailRows().size(), 2);

@@ -4,14 +4,15 @@
 #include "support/MemoryRunningApps.h"
 #include "ui/library/LibraryPreviews.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Spinner.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 #include "ui/windows/ZoomMeetingPanel.h"
 #include "ui/windows/ZoomMeetingTile.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -181,7 +182,10 @@ void ZoomViewsTest::panelHoldsStillWhileReading()
     desk.tree.gate = &gate;
     panel.connectButton()->click();
     QVERIFY(desk.service.isLoading());
+    // A small spinner in the header, turning only while the controls are read.
     QVERIFY(panel.busyIndicator()->isVisible());
+    QVERIFY(panel.busyIndicator()->isTurning());
+    QCOMPARE(panel.busyIndicator()->size(), QSize(16, 16));
     QVERIFY(!panel.connectButton()->isEnabled());
     for (const ZoomAction action : ZoomToolbar::all()) {
         QVERIFY(!panel.actionButton(action)->isEnabled());
@@ -201,6 +205,10 @@ void ZoomViewsTest::panelPressesZoomsControl()
     panel.show();
     QCOMPARE(panel.actionButton(ZoomAction::microphone)->label(), u"Mute"_s);
     QCOMPARE(panel.participantsLabel()->text(), u"4 participants"_s);
+    // The labels under the symbols in the desktop's second caption style, the figures in its caption.
+    QCOMPARE(QFontInfo(panel.actionButton(ZoomAction::microphone)->font()).pixelSize(), 10);
+    QCOMPARE(panel.actionButton(ZoomAction::microphone)->font().letterSpacing(), 0.0);
+    QCOMPARE(QFontInfo(panel.participantsLabel()->font()).pixelSize(), 10);
     keepRenders(panel, u"ZoomMeetingPanel"_s);
     panel.actionButton(ZoomAction::microphone)->click();
     QTRY_COMPARE_WITH_TIMEOUT(panel.actionButton(ZoomAction::microphone)->label(), u"Unmute"_s, 20000);
