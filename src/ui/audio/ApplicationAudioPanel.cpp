@@ -49,7 +49,7 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     m_empty = new QLabel(u"No apps are playing audio. Start playback, then refresh."_s, m_controls);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);
-    m_empty->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_empty->setFont(Theme::font(Theme::NamedStyle::caption));
     column->addWidget(m_empty);
 
     auto *content = new QWidget;
@@ -76,7 +76,7 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     column->addLayout(buttons);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), m_controls);
-    m_error->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     column->addWidget(m_error);
     column->addStretch(1);

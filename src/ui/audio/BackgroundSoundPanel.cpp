@@ -57,7 +57,7 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     layout->addWidget(m_play, 0, Qt::AlignHCenter);
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_error);

@@ -109,8 +109,7 @@ void addConnectionCodex(EditorDraft &draft, FilePicker *files, QVBoxLayout *colu
 
 void addConnectionCustom(EditorDraft &draft, QVBoxLayout *column, QWidget *parent)
 {
-    column->addWidget(textLabel(u"Read-only JSON metric"_s, Theme::TextSize::body,
-                                Theme::TextWeight::semibold, Theme::TextFace::standard, parent));
+    column->addWidget(textLabel(u"Read-only JSON metric"_s, Theme::NamedStyle::headline, parent));
     column->addWidget(EditorRows::helpLine(
         u"Connect an HTTPS endpoint from your provider. Enter the field that contains your metric, for "
         u"example "
@@ -161,8 +160,7 @@ void addConnectionCredential(EditorDraft &draft, QVBoxLayout *column, QWidget *p
         = EditorRows::helpLine(u"Saved only to this computer\u2019s keyring, bound to this widget and "
                                u"endpoint host. Never included in configuration exports."_s,
                                part);
-    note->setFont(
-        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+    note->setFont(Theme::font(Theme::NamedStyle::caption2));
     lines->addWidget(note);
     QObject::connect(secret, &QLineEdit::textEdited, &draft, &EditorDraft::setToken);
     column->addWidget(part);

@@ -22,8 +22,7 @@ QLabel *rowLabel(const QString &text, QWidget *parent)
 QLabel *helpLine(const QString &text, QWidget *parent)
 {
     QLabel *line = mutedLabel(text, parent);
-    line->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    line->setFont(Theme::font(Theme::NamedStyle::caption));
     line->setWordWrap(true);
     return line;
 }

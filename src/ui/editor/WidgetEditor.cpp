@@ -118,8 +118,7 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, FilePick
     connect(m_title, &QLineEdit::textEdited, m_draft, &EditorDraft::setTitle);
     m_column->addWidget(m_title);
     m_error->setObjectName(u"error"_s);
-    m_error->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     m_error->hide();
     m_column->addWidget(m_error);

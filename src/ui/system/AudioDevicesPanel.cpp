@@ -34,7 +34,7 @@ QLabel *orangeCaption(QWidget *parent)
 {
     auto *label = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setFont(Theme::font(Theme::NamedStyle::caption));
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -96,8 +96,7 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     // Shown when the button cannot open the settings.
     auto *unopened
         = new ToneLabel(SystemSettings::unopenedSentence(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    unopened->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    unopened->setFont(Theme::font(Theme::NamedStyle::caption));
     unopened->setWordWrap(true);
     unopened->hide();
     layout->addWidget(unopened);
@@ -125,11 +124,10 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
 {
     const bool input = section.input;
     section.heading = new ToneLabel(input ? u"INPUT"_s : u"OUTPUT"_s, ThemeColor::muted(), this);
-    section.heading->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::standard));
+    section.heading->setFont(Theme::font(Theme::NamedStyle::caption, Theme::TextWeight::bold));
     layout.addWidget(section.heading);
     section.empty = textLabel(input ? u"No input device connected"_s : u"No output device connected"_s,
-                                          Theme::TextSize::caption, Theme::TextWeight::regular,
-                                          Theme::TextFace::standard, this);
+                              Theme::NamedStyle::caption, this);
     layout.addWidget(section.empty);
 
     // Hidden together, the row takes no room and no spacing in the column.
@@ -156,9 +154,7 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
     section.slider->setAccessibleName(input ? u"Input volume"_s : u"Output volume"_s);
     row->addWidget(section.slider, 1);
     // The caption's own face, its digits of one width.
-    section.percent = new TabularLabel(
-        QString(), Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
-        section.volumeRow);
+    section.percent = new TabularLabel(QString(), Theme::font(Theme::NamedStyle::caption), section.volumeRow);
     section.percent->setFixedWidth(36);
     section.percent->setAlignment(Qt::AlignCenter);
     row->addWidget(section.percent);

@@ -48,8 +48,7 @@ DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *powe
     layout->addWidget(m_sleep, 0, Qt::AlignLeft);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

@@ -69,12 +69,9 @@ KeyboardCleaningOverlay::KeyboardCleaningOverlay(KeyboardCleaner &cleaner, QScre
     layout->addStretch(1);
     layout->addWidget(new KeyboardSymbol(this), 0, Qt::AlignHCenter);
     layout->addWidget(whiteLabel(u"Clean your keyboard"_s,
-                                 Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::bold,
-                                                 Theme::TextFace::standard),
-                                 1, this));
-    m_countdown = whiteLabel(
-        QString(), Theme::textFont(Theme::TextSize::heading, Theme::TextWeight::regular, Theme::TextFace::standard),
-        1, this);
+                                 Theme::font(Theme::NamedStyle::largeTitle, Theme::TextWeight::bold), 1,
+                                 this));
+    m_countdown = whiteLabel(QString(), Theme::font(Theme::NamedStyle::title3), 1, this);
     layout->addWidget(m_countdown);
     layout->addWidget(whiteLabel(u"Press Escape or click Finish to unlock."_s,
                                  Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular,

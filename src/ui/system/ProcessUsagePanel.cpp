@@ -115,8 +115,7 @@ ProcessUsagePanel::ProcessUsagePanel(ProcessMonitor &monitor, QWidget *parent)
     layout->addWidget(m_rows);
 
     m_footnote = mutedLabel(QString(), this);
-    m_footnote->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_footnote->setFont(Theme::font(Theme::NamedStyle::caption));
     m_footnote->setWordWrap(true);
     layout->addWidget(m_footnote);
 

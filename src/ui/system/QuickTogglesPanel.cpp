@@ -20,11 +20,6 @@ namespace {
 
 constexpr int statusLines = 2;
 
-QFont togglesCaptionFont()
-{
-    return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
-}
-
 } // namespace
 
 QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, Backlight *backlight,
@@ -48,7 +43,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
 
     m_network = mutedLabel(QString(), this);
     m_network->setTextFormat(Qt::PlainText);
-    m_network->setFont(togglesCaptionFont());
+    m_network->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_network);
 
     auto *bluetoothRow = new QHBoxLayout;
@@ -62,10 +57,11 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
 
     m_status = mutedLabel(QString(), this);
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(togglesCaptionFont());
+    m_status->setFont(Theme::font(Theme::NamedStyle::caption));
     m_status->setWordWrap(true);
     // Long lists of devices are cut after two lines.
-    m_status->setMaximumHeight(QFontMetrics(togglesCaptionFont()).lineSpacing() * statusLines);
+    m_status->setMaximumHeight(QFontMetrics(Theme::font(Theme::NamedStyle::caption)).lineSpacing()
+                               * statusLines);
     layout->addWidget(m_status);
 
     auto *links = new QHBoxLayout;
@@ -77,7 +73,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     layout->addLayout(links);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(togglesCaptionFont());
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

@@ -60,8 +60,7 @@ SensorPanel::SensorPanel(AccessorySensors *sensors, QWidget *parent)
     m_explanation = mutedLabel(
         u"Supported connected keyboards, mice and trackpads appear when this computer reports their battery level."_s,
         this);
-    m_explanation->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_explanation->setFont(Theme::font(Theme::NamedStyle::caption));
     m_explanation->setWordWrap(true);
     layout->addWidget(m_explanation);
     m_refresh = new QPushButton(u"Refresh"_s, this);

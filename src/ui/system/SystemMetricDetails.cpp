@@ -81,8 +81,7 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_chart);
 
     QLabel *caption = mutedLabel(u"Live readings of this computer · updated every 2 seconds"_s, this);
-    caption->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    caption->setFont(Theme::font(Theme::NamedStyle::caption));
     caption->setWordWrap(true);
     layout->addWidget(caption);
 
@@ -91,8 +90,7 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     m_monitorLine
         = new ToneLabel(u"No system monitor could be opened; install one, such as GNOME System Monitor."_s,
                         ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_monitorLine->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_monitorLine->setFont(Theme::font(Theme::NamedStyle::caption));
     m_monitorLine->setWordWrap(true);
     m_monitorLine->hide();
     layout->addWidget(m_monitorLine);

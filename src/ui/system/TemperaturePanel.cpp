@@ -31,8 +31,7 @@ TemperaturePanel::TemperaturePanel(SystemTemperature &sensor, QWidget *parent)
     layout->addWidget(chart);
 
     m_caption = mutedLabel(QString(), this);
-    m_caption->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_caption->setFont(Theme::font(Theme::NamedStyle::caption));
     m_caption->setWordWrap(true);
     layout->addWidget(m_caption);
 

@@ -38,11 +38,6 @@ constexpr double pictureCornerRadius = 10;
 // Largest picture file read for the preview.
 constexpr qint64 largestPicture = 256 * 1024 * 1024;
 
-QFont wallpaperCaptionFont()
-{
-    return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
-}
-
 } // namespace
 
 // The current picture, filling the panel's width and cut to a rounded frame. It is decoded at
@@ -171,7 +166,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addLayout(interval);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(wallpaperCaptionFont());
+    m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

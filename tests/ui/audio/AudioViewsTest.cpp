@@ -1,26 +1,26 @@
 #include "services/audio/AudioDevices.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/MicrophoneLevel.h"
+#include "support/InkColumns.h"
+#include "support/MemoryAudioDevices.h"
+#include "support/MemorySoundMedia.h"
+#include "support/PaintRecorder.h"
+#include "support/SystemFakes.h"
 #include "ui/audio/BackgroundSoundPanel.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/system/AudioDevicesPanel.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include "support/InkColumns.h"
-#include "support/MemoryAudioDevices.h"
-#include "support/MemorySoundMedia.h"
-#include "support/PaintRecorder.h"
-#include "support/SystemFakes.h"
-
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -191,8 +191,8 @@ private Q_SLOTS:
         devices.refresh();
         AudioDevicesPanel panel(devices, false);
         QLabel *percent = panel.section(false).percent;
-        QCOMPARE(percent->font(),
-                 Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        QCOMPARE(percent->font(), Theme::font(Theme::NamedStyle::caption));
+        QCOMPARE(QFontInfo(percent->font()).pixelSize(), 10);
         QCOMPARE(percent->width(), 36);
         const QFontMetricsF metrics(percent->font());
         QVERIFY(metrics.horizontalAdvance(u"1"_qs) < metrics.horizontalAdvance(u"8"_qs));

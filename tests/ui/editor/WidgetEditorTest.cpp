@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -250,6 +252,14 @@ private Q_SLOTS:
         QCOMPARE(editorControls(editor), controls);
         if (!credentialTitle.isEmpty()) {
             QVERIFY(editorTexts(editor).contains(credentialTitle));
+            // Where the credential is kept, in the desktop's smaller caption size.
+            const QList<QLabel *> labels = editor.findChildren<QLabel *>();
+            const auto note = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+                return label->text().startsWith(u"Saved only to this computer"_s);
+            });
+            QVERIFY(note != labels.cend());
+            QCOMPARE(QFontInfo((*note)->font()).pixelSize(), 10);
+            QCOMPARE((*note)->font().letterSpacing(), 0.0);
         }
         QCOMPARE(editor.draft().widget().options, options);
         QCOMPARE(editor.sizeHint().height(), 635);

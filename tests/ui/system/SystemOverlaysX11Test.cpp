@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QFontInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +106,9 @@ private Q_SLOTS:
             QCOMPARE(covering.at(index)->geometry(), QGuiApplication::screens().at(index)->geometry());
         }
         QCOMPARE(covering.first()->countdownLabel()->text(), u"Keys are paused for 45 seconds."_s);
+        // The countdown in the desktop's title 3 style, on the shown overlay.
+        QCOMPARE(QFontInfo(covering.first()->countdownLabel()->font()).pixelSize(), 15);
+        QCOMPARE(covering.first()->countdownLabel()->font().letterSpacing(), 0.0);
 
         type(u"cd"_s);
         run(u"xdotool"_s, { u"key"_s, u"shift+Return"_s });

@@ -14,12 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The desktop's small caption style (caption 2), 10 points as the dock's theme has it: the helper
+// links none of the dock's layers.
+constexpr int smallCaptionPixels = 10;
+
 QLabel *signInCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setPixelSize(smallCaptionPixels);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
