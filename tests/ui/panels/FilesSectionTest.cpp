@@ -7,10 +7,10 @@
 #include "ui/theme/Spinner.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QFontInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;

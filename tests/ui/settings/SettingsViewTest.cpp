@@ -467,13 +467,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("pixels");
         QTest::addColumn<int>("weight");
         const int regular = QFont::Normal;
-        QTest::newRow("diagnostics note, caption") << "General" << "Export app and system information" << 10 << regular;
-        QTest::newRow("displays note, caption") << "Screens" << "One Display falls back" << 10 << regular;
-        QTest::newRow("widget count line, headline") << "Dock" << "Everyday · " << 13 << int(QFont::DemiBold);
-        QTest::newRow("profile widget count, caption") << "Profiles" << "7 widgets" << 10 << regular;
-        QTest::newRow("rules note, caption") << "Profiles" << "Switch profile at a time of day." << 10 << regular;
-        QTest::newRow("background note, caption") << "Appearance" << "Sits under the dock style." << 10 << regular;
-        QTest::newRow("dock style name, caption") << "Appearance" << "Dark Glass" << 10 << regular;
+        QTest::newRow("diagnostics note, caption") << "General"
+                                                   << "Export app and system information" << 10 << regular;
+        QTest::newRow("displays note, caption") << "Screens"
+                                                << "One Display falls back" << 10 << regular;
+        QTest::newRow("widget count line, headline") << "Dock"
+                                                     << "Everyday · " << 13 << int(QFont::DemiBold);
+        QTest::newRow("profile widget count, caption") << "Profiles"
+                                                       << "7 widgets" << 10 << regular;
+        QTest::newRow("rules note, caption") << "Profiles"
+                                             << "Switch profile at a time of day." << 10 << regular;
+        QTest::newRow("background note, caption") << "Appearance"
+                                                  << "Sits under the dock style." << 10 << regular;
+        QTest::newRow("dock style name, caption") << "Appearance"
+                                                  << "Dark Glass" << 10 << regular;
     }
 
     // Texts the sections set in the desktop's named styles, as drawn, without letter spacing.
@@ -487,9 +494,9 @@ private Q_SLOTS:
         SettingsView view(test.create(), section);
         const std::unique_ptr<PaintRecorder> drawn = drawView(view);
         const QList<PaintRecorder::Mark> &marks = drawn->marks();
-        const auto mark = std::find_if(marks.cbegin(), marks.cend(), [&start](const PaintRecorder::Mark &mark) {
-            return mark.text.startsWith(start);
-        });
+        const auto mark
+            = std::find_if(marks.cbegin(), marks.cend(),
+                           [&start](const PaintRecorder::Mark &mark) { return mark.text.startsWith(start); });
         QVERIFY2(mark != marks.cend(), qPrintable(drawn->texts().join(u" | "_s)));
         QCOMPARE(QFontInfo(mark->font).pixelSize(), pixels);
         QCOMPARE(int(mark->font.weight()), weight);

@@ -6,13 +6,13 @@
 #include "ui/system/KeyboardCleaningOverlay.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QFontInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
