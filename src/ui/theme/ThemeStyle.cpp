@@ -2,6 +2,7 @@
 
 #include "ui/theme/ThemeColor.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -20,6 +21,28 @@ ThemeStyle::ThemeStyle()
 {
 }
 
+void ThemeStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Right after this a frame works its contents margins out afresh from its rectangle. A frame
+    // not yet laid out is small (100 x 30), and one smaller than its margins has no rectangle
+    // inside them, so its margins fall back to its frame's width: a label given room above and
+    // below would show without it. Made as large as its margins first, it keeps them; its layout
+    // gives it its real size afterwards, and whether it was sized by hand stays as it was.
+    auto *frame = qobject_cast<QFrame *>(widget);
+    if (!frame) {
+        return;
+    }
+    const QMargins margins = frame->contentsMargins();
+    const QSize room(margins.left() + margins.right() + 1, margins.top() + margins.bottom() + 1);
+    if (frame->width() >= room.width() && frame->height() >= room.height()) {
+        return;
+    }
+    const bool sized = frame->testAttribute(Qt::WA_Resized);
+    frame->resize(frame->size().expandedTo(room));
+    frame->setAttribute(Qt::WA_Resized, sized);
+}
+
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
@@ -35,6 +58,7 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     painter->translate(0.5, 0.5);
     painter->setPen(fieldOutline.resolve(Theme::scheme(option->palette)));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(option->rect.adjusted(0, 0, -1, -1)), fieldCornerRadius, fieldCornerRadius);
+    painter->drawRoundedRect(QRectF(option->rect.adjusted(0, 0, -1, -1)), fieldCornerRadius,
+                             fieldCornerRadius);
     painter->restore();
 }

@@ -5,13 +5,17 @@
 // The platform's own style, with the outline of a bordered text field in the theme's ink at a
 // strength that shows on either scheme: the platform draws it a shade darker than the window,
 // which on a dark surface is no outline at all. A borderless field stays borderless, and a
-// field with the focus keeps the platform's accent ring.
+// field with the focus keeps the platform's accent ring. Frames (labels among them) keep the
+// contents margins they were given through their first polish.
 class ThemeStyle : public QProxyStyle
 {
     Q_OBJECT
 
 public:
     ThemeStyle();
+
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
