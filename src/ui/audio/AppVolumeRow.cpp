@@ -1,6 +1,7 @@
 #include "ui/audio/AppVolumeRow.h"
 
 #include "model/common/DisplayText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/audio/ApplicationAudio.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/TabularLabel.h"
@@ -140,5 +141,5 @@ void AppVolumeRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ThemeColor::tile().resolve(SectionKit::scheme(*this)));
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawPath(ContinuousCorners::roundedRect(QRectF(rect()), cornerRadius));
 }

@@ -1,6 +1,7 @@
 #include "ui/commandbar/CommandBarRow.h"
 
 #include "model/common/DisplayText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/NativeIconCache.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
@@ -118,8 +119,7 @@ void paint(QPainter &painter, const QRectF &row, const CommandItem &item, bool s
     const QColor ink = selected ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme);
     const QColor soft = selected ? QColor(255, 255, 255, 204) : ThemeColor::muted().resolve(scheme);
     if (selected) {
-        QPainterPath shape;
-        shape.addRoundedRect(row, selectionRadius, selectionRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(row, selectionRadius);
         painter.fillPath(shape, ThemeColor::electric().resolve(scheme));
     }
     const QRectF frame(row.left() + padding, row.center().y() - iconSide / 2, iconSide, iconSide);

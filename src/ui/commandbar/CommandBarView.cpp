@@ -1,6 +1,7 @@
 #include "ui/commandbar/CommandBarView.h"
 
 #include "platform/Clock.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/StretchedImage.h"
@@ -157,23 +158,31 @@ void CommandBarView::paintEvent(QPaintEvent *)
 void CommandBarView::paintSurface(QPainter &painter, ColorScheme scheme)
 {
     const double ratio = painter.device()->devicePixelRatioF();
-    const int cap = int(std::ceil(cornerRadius));
-    const QSize pattern(barWidth, 2 * cap + 1);
-    if (m_surface.isNull() || m_surface.devicePixelRatio() != ratio || m_surfaceScheme != scheme) {
+    // Each corner's curve reaches this far along the edges; between the two ends one row of the
+    // pattern stretches. A bar too short for two whole ends has its corners fitted to it, so it
+    // is drawn whole at its own height.
+    const int cap = int(std::ceil(ContinuousCorners::reach * cornerRadius));
+    const bool whole = height() < 2 * cap + 1;
+    const QSize pattern(barWidth, whole ? height() : 2 * cap + 1);
+    if (m_surface.isNull() || m_surface.devicePixelRatio() != ratio || m_surfaceScheme != scheme
+        || m_surface.size() != (QSizeF(pattern) * ratio).toSize()) {
         m_surface = QImage((QSizeF(pattern) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_surface.setDevicePixelRatio(ratio);
         m_surface.fill(Qt::transparent);
         m_surfaceScheme = scheme;
         QPainter shape(&m_surface);
         shape.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(QPointF(), QSizeF(pattern)).adjusted(0.5, 0.5, -0.5, -0.5),
-                               cornerRadius, cornerRadius);
+        const QPainterPath outline = ContinuousCorners::roundedRect(
+            QRectF(QPointF(), QSizeF(pattern)).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius);
         QColor material = ThemeColor::canvas().resolve(scheme);
         material.setAlphaF(0.97f);
         shape.fillPath(outline, material);
         const bool dark = scheme == ColorScheme::dark;
         shape.strokePath(outline, QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 30), 1));
+    }
+    if (whole) {
+        painter.drawImage(QRectF(rect()), m_surface);
+        return;
     }
     StretchedImage::draw(painter, rect(), m_surface, cap);
 }

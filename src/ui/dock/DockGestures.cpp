@@ -3,6 +3,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "model/dock/ProfileSwipe.h"
 #include "platform/AppActivator.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/diagnostics/Trace.h"
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
@@ -46,8 +47,7 @@ DockTarget DockGestures::targetAt(const QPointF &point) const
         bool invertible = false;
         const QTransform back
             = layout.placement(row.widgets.at(index).id, frame, false).inverted(&invertible);
-        QPainterPath shape;
-        shape.addRoundedRect(frame, DockView::tileRadius, DockView::tileRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(frame, DockView::tileRadius);
         return invertible && shape.contains(back.map(point));
     };
     if (lifted >= 0 && hits(lifted)) {

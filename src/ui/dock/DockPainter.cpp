@@ -1,5 +1,6 @@
 #include "ui/dock/DockPainter.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/DockBackgroundCache.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockItemNames.h"
@@ -107,23 +108,7 @@ QTransform DockPainter::windowDevice() const
 
 bool DockPainter::onSurface(const QRectF &frame) const
 {
-    // The surface is convex: a rectangle lies on it when its four corners do, each within the
-    // corner's circle where it falls in a rounded corner.
-    const QRectF bounds = m_view.surfaceFrame();
-    if (frame.isEmpty() || !bounds.contains(frame)) {
-        return false;
-    }
-    const double radius = std::min({ DockView::cornerRadius, bounds.width() / 2, bounds.height() / 2 });
-    const QRectF centres = bounds.adjusted(radius, radius, -radius, -radius);
-    for (const QPointF &corner :
-         { frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight() }) {
-        const double dx = std::max({ centres.left() - corner.x(), 0.0, corner.x() - centres.right() });
-        const double dy = std::max({ centres.top() - corner.y(), 0.0, corner.y() - centres.bottom() });
-        if (dx * dx + dy * dy > radius * radius) {
-            return false;
-        }
-    }
-    return true;
+    return !frame.isEmpty() && m_view.surfaceShape().contains(frame);
 }
 
 // -- The whole view ---------------------------------------------------------------------------
@@ -412,7 +397,7 @@ void DockPainter::paintTabs(QPainter &painter) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(i == shown ? ThemeColor::electric().resolve(ColorScheme::dark)
                                     : grey(0, light ? 0.16 : 0.3));
-        painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+        painter.drawPath(ContinuousCorners::roundedRect(tab, tab.height() / 2));
         painter.setPen(light ? Qt::black : Qt::white);
         painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine,
                          DockItemNames::profile(configuration.profiles.at(i)));
@@ -494,8 +479,9 @@ void DockPainter::paintTile(QPainter &painter, int index, double x) const
         for (int ring = 6; ring >= 1; --ring) {
             const double spread = ring * 2.0;
             painter.setBrush(grey(0, 0.35 / 6));
-            painter.drawRoundedRect(frame.translated(0, 6).adjusted(-spread, -spread, spread, spread),
-                                    DockView::tileRadius + spread, DockView::tileRadius + spread);
+            painter.drawPath(ContinuousCorners::roundedRect(
+                frame.translated(0, 6).adjusted(-spread, -spread, spread, spread),
+                DockView::tileRadius + spread));
         }
     }
     paintCard(painter, frame);
@@ -525,7 +511,7 @@ void DockPainter::paintCard(QPainter &painter, const QRectF &frame) const
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(frame, DockView::tileRadius, DockView::tileRadius);
+        painter.drawPath(ContinuousCorners::roundedRect(frame, DockView::tileRadius));
         painter.restore();
     }
 }
@@ -549,7 +535,7 @@ void DockPainter::paintBorder(QPainter &painter, const QRectF &frame) const
         painter.save();
         painter.setPen(QPen(border, tileBorderWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame, DockView::tileRadius, DockView::tileRadius);
+        painter.drawPath(ContinuousCorners::roundedRect(frame, DockView::tileRadius));
         painter.restore();
     }
 }

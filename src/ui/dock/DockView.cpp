@@ -4,6 +4,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/Magnification.h"
 #include "model/dock/ProfileDirection.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/DockBackgroundCache.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockAccessibility.h"
@@ -179,9 +180,7 @@ QRectF DockView::surfaceFrame() const
 
 QPainterPath DockView::surfaceShape() const
 {
-    QPainterPath shape;
-    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
-    return shape;
+    return ContinuousCorners::roundedRect(surfaceFrame(), cornerRadius);
 }
 
 QPointF DockView::rowOrigin() const
@@ -256,11 +255,10 @@ QRect DockView::pixelsOf(const QRectF &frame) const
 
 QPainterPath DockView::outline() const
 {
-    QPainterPath path;
-    path.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    QPainterPath path = ContinuousCorners::roundedRect(surfaceFrame(), cornerRadius);
     if (tabsVisible()) {
         for (const QRectF &tab : m_tabs) {
-            path.addRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+            path.addPath(ContinuousCorners::roundedRect(tab, tab.height() / 2));
         }
     }
     return QTransform::fromScale(m_scale, m_scale).map(path);

@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/configuration/WidgetOption.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/editor/EditorConnectionFields.h"
 #include "ui/editor/EditorDraft.h"
 #include "ui/editor/EditorRows.h"
@@ -38,8 +39,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), optionNoteRadius, optionNoteRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(QRectF(rect()), optionNoteRadius);
         painter.fillPath(shape, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
     }
 };

@@ -1,6 +1,7 @@
 #include "ui/icons/FolderIconGrid.h"
 
 #include "model/common/DisplayText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/icons/FolderIconArtworkView.h"
 #include "ui/theme/PressFeedback.h"
@@ -65,8 +66,7 @@ void FolderIconCell::paintEvent(QPaintEvent *)
     QColor ink = ThemeColor::primary().resolve(scheme);
     QColor second = ThemeColor::muted().resolve(scheme);
     if (isChecked()) {
-        QPainterPath fill;
-        fill.addRoundedRect(QRectF(rect()), 10, 10);
+        const QPainterPath fill = ContinuousCorners::roundedRect(QRectF(rect()), 10);
         painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
         ink = Qt::white;
         second = QColor(255, 255, 255, 200);

@@ -1,6 +1,7 @@
 #include "ui/icons/FolderIconPicker.h"
 
 #include "model/common/CountText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
@@ -43,8 +44,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = Theme::scheme(palette());
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), 6, 6);
+        const QPainterPath box = ContinuousCorners::roundedRect(QRectF(rect()), 6);
         QColor fill = scheme == ColorScheme::dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         fill.setAlphaF(0.06f);
         painter.fillPath(box, fill);

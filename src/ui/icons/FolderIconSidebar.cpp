@@ -1,6 +1,7 @@
 #include "ui/icons/FolderIconSidebar.h"
 
 #include "model/common/CountText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/theme/DividerLine.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -81,8 +82,7 @@ void FolderIconSidebarRow::paintEvent(QPaintEvent *)
     const ColorScheme scheme = Theme::scheme(palette());
     QColor ink = ThemeColor::primary().resolve(scheme);
     if (isChecked()) {
-        QPainterPath fill;
-        fill.addRoundedRect(QRectF(rect()), 6, 6);
+        const QPainterPath fill = ContinuousCorners::roundedRect(QRectF(rect()), 6);
         painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
         ink = Qt::white;
     }

@@ -2,6 +2,7 @@
 
 #include "model/common/BoundedFile.h"
 #include "model/common/DisplayText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/FolderIconModel.h"
 #include "services/icons/IconTheme.h"
 #include "services/icons/PictureDecoder.h"
@@ -257,8 +258,7 @@ void FolderIconTargetCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outline;
-    outline.addRoundedRect(edge, cardCornerRadius, cardCornerRadius);
+    const QPainterPath outline = ContinuousCorners::roundedRect(edge, cardCornerRadius);
     const ColorScheme scheme = Theme::scheme(palette());
     // The faint white of the dark scheme reads as nothing on a light window: ink there instead.
     const QColor wash = scheme == ColorScheme::dark ? QColor(255, 255, 255) : QColor(0, 0, 0);

@@ -4,6 +4,7 @@
 #include "model/common/BlockingPool.h"
 #include "model/common/DisplayText.h"
 #include "model/dock/DockMetrics.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/library/LibraryPreviews.h"
@@ -155,7 +156,7 @@ void LibraryCard::paintEvent(QPaintEvent *)
     const QRectF frame = previewFrame();
     painter.setPen(Qt::NoPen);
     painter.setBrush(ThemeColor::primary().withAlpha(previewTint).resolve(scheme));
-    painter.drawRoundedRect(frame, previewRadius, previewRadius);
+    painter.drawPath(ContinuousCorners::roundedRect(frame, previewRadius));
 
     if (iconPending()) {
         if (window()->testAttribute(Qt::WA_DontShowOnScreen)) {

@@ -7,6 +7,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "platform/files/DesktopEntry.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "store/AppStore.h"
 #include "ui/library/LibraryCard.h"
 #include "ui/library/LibraryPreviews.h"
@@ -51,8 +52,7 @@ constexpr int gridBottom = 8;
 
 QPainterPath windowShape(const QRectF &bounds)
 {
-    QPainterPath path;
-    path.addRoundedRect(bounds, WidgetLibraryView::cornerRadius, WidgetLibraryView::cornerRadius);
+    const QPainterPath path = ContinuousCorners::roundedRect(bounds, WidgetLibraryView::cornerRadius);
     return path;
 }
 

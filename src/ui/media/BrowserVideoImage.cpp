@@ -1,5 +1,6 @@
 #include "ui/media/BrowserVideoImage.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -36,8 +37,7 @@ bool BrowserVideoImage::paintPicture(QPainter &painter, const QRectF &area, cons
     }
     QRectF target(QPointF(), QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
-    QPainterPath clip;
-    clip.addRoundedRect(target, cornerRadius, cornerRadius);
+    const QPainterPath clip = ContinuousCorners::roundedRect(target, cornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,5 +1,6 @@
 #include "ui/media/MediaArtwork.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "services/media/PlaybackSnapshot.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
@@ -44,15 +45,13 @@ void paint(QPainter &painter, const QRectF &frame, const PlaybackSnapshot &snaps
         const QSizeF size = QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), size);
         target.moveCenter(frame.center());
-        QPainterPath clip;
-        clip.addRoundedRect(target, cornerRadius, cornerRadius);
+        const QPainterPath clip = ContinuousCorners::roundedRect(target, cornerRadius);
         painter.setClipPath(clip, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, picture);
     } else {
         const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
-        QPainterPath shape;
-        shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(frame, cornerRadius);
         painter.setClipPath(shape, Qt::IntersectClip);
         painter.fillPath(shape, pink.withAlpha(0.13).resolve(scheme));
         const double side = SymbolCatalog::side(Theme::pointSize(Theme::NamedStyle::title2));

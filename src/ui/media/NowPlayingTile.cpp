@@ -1,6 +1,7 @@
 #include "ui/media/NowPlayingTile.h"
 
 #include "model/time/TimeMath.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/media/MediaService.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/media/BrowserVideoImage.h"
@@ -248,8 +249,7 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
     // The video's band sits in the middle of the tile's height, its label at its own foot.
     const double height = std::min(videoHeight, frame.height());
     const QRectF area(frame.left(), frame.center().y() - height / 2, frame.width(), height);
-    QPainterPath backdrop;
-    backdrop.addRoundedRect(area, 8, 8);
+    const QPainterPath backdrop = ContinuousCorners::roundedRect(area, 8);
     painter.fillPath(backdrop, QColor(0, 0, 0, 89));
 
     if (!BrowserVideoImage::paintPicture(painter, area, m_media.video().image())) {
@@ -310,13 +310,14 @@ void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, Color
     track.setAlphaF(muted.alphaF() * 0.12);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
-    painter.drawRoundedRect(bar, barHeight / 2, barHeight / 2);
+    painter.drawPath(ContinuousCorners::roundedRect(bar, barHeight / 2));
     const double fill = std::clamp(fillWidth(barWidth), 0.0, barWidth);
     if (fill > 0) {
         QColor filled = muted;
         filled.setAlphaF(muted.alphaF() * 0.6);
         painter.setBrush(filled);
-        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), fill, barHeight), barHeight / 2, barHeight / 2);
+        painter.drawPath(
+            ContinuousCorners::roundedRect(QRectF(bar.left(), bar.top(), fill, barHeight), barHeight / 2));
     }
 }
 

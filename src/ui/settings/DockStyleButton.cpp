@@ -1,6 +1,7 @@
 #include "ui/settings/DockStyleButton.h"
 
 #include "model/settings/SettingsMetrics.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -77,14 +78,12 @@ void DockStyleButton::paintEvent(QPaintEvent *)
 
     QRectF preview(0, styleButtonPadding, previewWidth(), previewHeight());
     preview.moveLeft((width() - preview.width()) / 2);
-    QPainterPath box;
-    box.addRoundedRect(preview, stylePreviewRadius, stylePreviewRadius);
+    const QPainterPath box = ContinuousCorners::roundedRect(preview, stylePreviewRadius);
     painter.fillPath(box, background);
     for (int i = 0; i < styleSwatchCount; ++i) {
         const QRectF cell(preview.left() + stylePreviewPadding + i * (styleSwatchWidth + styleSwatchSpacing),
                           preview.top() + stylePreviewPadding, styleSwatchWidth, styleSwatchHeight);
-        QPainterPath shape;
-        shape.addRoundedRect(cell, styleSwatchRadius, styleSwatchRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(cell, styleSwatchRadius);
         painter.fillPath(shape, swatch);
     }
 
@@ -99,6 +98,6 @@ void DockStyleButton::paintEvent(QPaintEvent *)
                         line));
     painter.setBrush(Qt::NoBrush);
     const double inset = line / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), styleOutlineRadius,
-                            styleOutlineRadius);
+    painter.drawPath(ContinuousCorners::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                                    styleOutlineRadius));
 }

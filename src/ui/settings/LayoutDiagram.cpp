@@ -1,6 +1,7 @@
 #include "ui/settings/LayoutDiagram.h"
 
 #include "model/settings/LayoutDiagramGeometry.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
@@ -19,12 +20,11 @@ QColor withAlpha(QColor color, double alpha)
 void drawBar(QPainter &painter, const LayoutDiagramGeometry::Bar &bar, const QColor &plate,
              const QColor &tiles)
 {
-    QPainterPath plateShape;
-    plateShape.addRoundedRect(bar.plate, bar.plateRadius, bar.plateRadius);
+    const QPainterPath plateShape = ContinuousCorners::roundedRect(bar.plate, bar.plateRadius);
     painter.fillPath(plateShape, plate);
     QPainterPath tileShapes;
     for (const QRectF &tile : bar.tiles) {
-        tileShapes.addRoundedRect(tile, bar.tileRadius, bar.tileRadius);
+        tileShapes.addPath(ContinuousCorners::roundedRect(tile, bar.tileRadius));
     }
     painter.fillPath(tileShapes, tiles);
 }
@@ -44,8 +44,7 @@ void draw(QPainter &painter, const QRectF &frame, DockLayout layout, ColorScheme
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(frame.topLeft());
 
-    QPainterPath screen;
-    screen.addRoundedRect(diagram.screen, diagram.cornerRadius, diagram.cornerRadius);
+    const QPainterPath screen = ContinuousCorners::roundedRect(diagram.screen, diagram.cornerRadius);
     painter.fillPath(screen, withAlpha(ink, 0.04));
     // The outline's pen is centred on the edge; the clip keeps its inner half like the fill.
     painter.setClipPath(screen);

@@ -2,6 +2,7 @@
 
 #include "model/settings/SettingsMetrics.h"
 #include "model/shell/MenuBarSummary.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/settings/OutsetItem.h"
@@ -115,8 +116,7 @@ void LayoutCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
     const QRectF card = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
-    QPainterPath plate;
-    plate.addRoundedRect(card, SettingsMetrics::layoutCardRadius, SettingsMetrics::layoutCardRadius);
+    const QPainterPath plate = ContinuousCorners::roundedRect(card, SettingsMetrics::layoutCardRadius);
     // Black at 28 % is a dark plate on a dark window; on a light one, a faint shade reads alike.
     painter.fillPath(plate, QColor(0, 0, 0, scheme == ColorScheme::dark ? int(0.28 * 255) : int(0.06 * 255)));
     if (isChecked() || hasFocus()) {

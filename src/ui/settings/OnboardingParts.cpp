@@ -2,6 +2,7 @@
 
 #include "model/settings/OnboardingMetrics.h"
 #include "model/shell/MenuBarSummary.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/theme/PressFeedback.h"
@@ -45,14 +46,13 @@ void BlueCapsule::paintEvent(QPaintEvent *)
         fill.setAlphaF(0.7);
     }
     const QRectF shape(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    const QPainterPath capsule = ContinuousCorners::roundedRect(shape, shape.height() / 2);
     painter.fillPath(capsule, fill);
     if (hasFocus()) {
         // The focus ring runs half a point inside the capsule's edge.
         const QRectF ring = shape.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(QColor(255, 255, 255, 140), 1));
-        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        painter.drawPath(ContinuousCorners::roundedRect(ring, ring.height() / 2));
     }
     painter.setPen(Qt::white);
     painter.setFont(font());
@@ -128,9 +128,8 @@ void LayoutButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
     m_press->apply(painter, QString(), QRectF(rect()));
-    QPainterPath plate;
-    plate.addRoundedRect(QRectF(rect()), OnboardingMetrics::layoutButtonRadius,
-                         OnboardingMetrics::layoutButtonRadius);
+    const QPainterPath plate
+        = ContinuousCorners::roundedRect(QRectF(rect()), OnboardingMetrics::layoutButtonRadius);
     painter.fillPath(
         plate, isChecked() ? ThemeColor::electric().resolve(scheme) : ThemeColor::tile().resolve(scheme));
     if (hasFocus()) {
@@ -175,7 +174,6 @@ void OnboardingNote::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath plate;
-    plate.addRoundedRect(QRectF(rect()), OnboardingMetrics::noteRadius, OnboardingMetrics::noteRadius);
+    const QPainterPath plate = ContinuousCorners::roundedRect(QRectF(rect()), OnboardingMetrics::noteRadius);
     painter.fillPath(plate, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
 }

@@ -5,6 +5,7 @@
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/DisplayIdentity.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
@@ -76,8 +77,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath plate;
-        plate.addRoundedRect(QRectF(rect()), displayRowRadius, displayRowRadius);
+        const QPainterPath plate = ContinuousCorners::roundedRect(QRectF(rect()), displayRowRadius);
         painter.fillPath(plate, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
     }
 };

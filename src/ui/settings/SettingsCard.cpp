@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsCard.h"
 
 #include "model/settings/SettingsMetrics.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -24,13 +25,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = QRectF(rect());
         const double radius = SettingsMetrics::cardRadius;
-        QPainterPath shape;
-        shape.addRoundedRect(bounds, radius, radius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(bounds, radius);
         painter.fillPath(shape, ThemeColor::tile().resolve(Theme::scheme(palette())));
         // A 1-point line inside the edge: the stroke runs half a point in from it.
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1f), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        painter.drawPath(ContinuousCorners::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
     }
 };
 

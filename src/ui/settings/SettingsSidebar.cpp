@@ -2,6 +2,7 @@
 
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AppIconView.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -64,13 +65,12 @@ protected:
         const ColorScheme scheme = Theme::scheme(palette());
         const QRectF field = QRectF(rect());
         if (isChecked()) {
-            QPainterPath shape;
-            shape.addRoundedRect(field, sectionRowRadius, sectionRowRadius);
+            const QPainterPath shape = ContinuousCorners::roundedRect(field, sectionRowRadius);
             painter.fillPath(shape, ThemeColor::electric().resolve(scheme));
         } else if (hasFocus()) {
             painter.setPen(QPen(ThemeColor::electric().resolve(scheme), 1.5));
-            painter.drawRoundedRect(field.adjusted(0.75, 0.75, -0.75, -0.75), sectionRowRadius,
-                                    sectionRowRadius);
+            painter.drawPath(
+                ContinuousCorners::roundedRect(field.adjusted(0.75, 0.75, -0.75, -0.75), sectionRowRadius));
         }
         const QColor ink = isChecked() ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme);
         const QColor symbolInk = isChecked() ? QColor(Qt::white) : ThemeColor::muted().resolve(scheme);

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsTile.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -19,7 +20,6 @@ void SettingsTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    const QPainterPath shape = ContinuousCorners::roundedRect(QRectF(rect()), m_radius);
     painter.fillPath(shape, ThemeColor::tile().resolve(Theme::scheme(palette())));
 }

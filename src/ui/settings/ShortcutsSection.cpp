@@ -2,6 +2,7 @@
 
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/shell/ShortcutRecorder.h"
@@ -73,8 +74,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), keyChipRadius, keyChipRadius);
+        const QPainterPath shape = ContinuousCorners::roundedRect(QRectF(rect()), keyChipRadius);
         painter.fillPath(shape, ThemeColor::primary().withAlpha(0.08).resolve(Theme::scheme(palette())));
         painter.end();
         QLabel::paintEvent(event);

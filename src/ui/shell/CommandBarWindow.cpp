@@ -81,7 +81,7 @@ void CommandBarWindow::create()
     auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
-    RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
+    RoundedWindowShape::follow(window, CommandBarView::cornerRadius, RoundedWindowShape::Corners::continuous);
     m_view = new CommandBarView(*m_model, clock, window);
     m_view->setReduceMotion(m_reduceMotion);
     auto *layout = new QVBoxLayout(window);

@@ -30,7 +30,8 @@ public:
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowTitle(QStringLiteral("Halvorn Panel"));
-        RoundedWindowShape::follow(this, MenuBarPanelView::cornerRadius);
+        RoundedWindowShape::follow(this, MenuBarPanelView::cornerRadius,
+                                   RoundedWindowShape::Corners::continuous);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_lossToCome = false; });
     }
 

@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/DisplayText.h"
 #include "model/shell/MenuBarSummary.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
@@ -118,7 +119,7 @@ void MenuBarPanelView::paintEvent(QPaintEvent *)
     material.setAlphaF(0.97f);
     painter.setPen(QPen(colors == ColorScheme::dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26), 1));
     painter.setBrush(material);
-    painter.drawRoundedRect(outline, cornerRadius, cornerRadius);
+    painter.drawPath(ContinuousCorners::roundedRect(outline, cornerRadius));
     compose(&painter);
 }
 
@@ -213,7 +214,7 @@ double MenuBarPanelView::compose(QPainter *painter)
                 const bool current = layout == configuration.layout;
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(current ? electric : faintFill);
-                painter->drawRoundedRect(button, 4, 4);
+                painter->drawPath(ContinuousCorners::roundedRect(button, 4));
                 LayoutDiagram::draw(*painter, button.adjusted(2, 2, -2, -2), layout, colors, current);
             }
             pressEnd(painter, target);
@@ -330,7 +331,7 @@ double MenuBarPanelView::compose(QPainter *painter)
             if (hovered) {
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(electric);
-                painter->drawRoundedRect(row, 6, 6);
+                painter->drawPath(ContinuousCorners::roundedRect(row, 6));
             }
             const QColor ink = hovered ? QColor(Qt::white) : primary;
             const double side = SymbolCatalog::side(Theme::pointSize(TextSize::caption));

@@ -244,7 +244,8 @@ void ShellWindows::showLibrary()
         auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         window->setWindowTitle(QStringLiteral("Widgets"));
-        RoundedWindowShape::follow(window, WidgetLibraryView::cornerRadius);
+        RoundedWindowShape::follow(window, WidgetLibraryView::cornerRadius,
+                                   RoundedWindowShape::Corners::continuous);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);

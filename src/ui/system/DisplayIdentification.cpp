@@ -1,6 +1,7 @@
 #include "ui/system/DisplayIdentification.h"
 
 #include "platform/Clock.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/ScreenName.h"
 #include "ui/theme/RoundedWindowShape.h"
@@ -41,7 +42,7 @@ public:
         frame.moveCenter(screen->geometry().center());
         setGeometry(frame);
         setAccessibleName(m_number + u' ' + m_name);
-        RoundedWindowShape::follow(this, labelCornerRadius);
+        RoundedWindowShape::follow(this, labelCornerRadius, RoundedWindowShape::Corners::continuous);
     }
 
 protected:
@@ -50,8 +51,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = Theme::scheme(QGuiApplication::palette());
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), labelCornerRadius, labelCornerRadius);
+        const QPainterPath card = ContinuousCorners::roundedRect(QRectF(rect()), labelCornerRadius);
         QColor surface = ThemeColor::canvas().resolve(scheme);
         surface.setAlphaF(0.88);
         painter.fillPath(card, surface);

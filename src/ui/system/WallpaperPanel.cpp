@@ -6,6 +6,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/FilePicker.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/PictureDecoder.h"
 #include "services/system/WallpaperCycle.h"
 #include "services/system/WallpaperService.h"
@@ -91,8 +92,7 @@ protected:
         }
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(rect()), pictureCornerRadius, pictureCornerRadius);
+        const QPainterPath frame = ContinuousCorners::roundedRect(QRectF(rect()), pictureCornerRadius);
         painter.setClipPath(frame);
         const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         QRectF target(QPointF(), scaled);

@@ -1,21 +1,49 @@
 #include "ui/theme/RoundedWindowShape.h"
 
 #include "platform/Compositing.h"
+#include "platform/painting/ContinuousCorners.h"
 
 #include <QEvent>
+#include <QPolygonF>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-void RoundedWindowShape::follow(QWidget *window, double radius)
+namespace {
+
+// How far in from the left edge the continuous outline lies at the height y, for y within its top
+// corners.
+double continuousInset(const QPolygonF &outline, double y)
 {
-    new RoundedWindowShape(window, radius);
+    double inset = std::numeric_limits<double>::max();
+    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
+        const QPointF a = outline.at(i);
+        const QPointF b = outline.at(i + 1);
+        if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y())) {
+            continue;
+        }
+        if (a.y() == b.y()) {
+            inset = std::min({ inset, a.x(), b.x() });
+        } else {
+            inset = std::min(inset, a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()));
+        }
+    }
+    return inset;
 }
 
-RoundedWindowShape::RoundedWindowShape(QWidget *window, double radius)
+} // namespace
+
+void RoundedWindowShape::follow(QWidget *window, double radius, Corners corners)
+{
+    new RoundedWindowShape(window, radius, corners);
+}
+
+RoundedWindowShape::RoundedWindowShape(QWidget *window, double radius, Corners corners)
     : QObject(window)
     , m_window(window)
     , m_radius(radius)
+    , m_corners(corners)
 {
     window->installEventFilter(this);
     if (window->isVisible()) {
@@ -24,19 +52,30 @@ RoundedWindowShape::RoundedWindowShape(QWidget *window, double radius)
     }
 }
 
-QRegion RoundedWindowShape::outline(const QSize &size, double radius)
+QRegion RoundedWindowShape::outline(const QSize &size, double radius, Corners corners)
 {
     // Only pixels wholly inside the rounded outline are kept: one the curve cuts is drawn
-    // part see-through, and without a compositor that part shows black along the curve.
+    // part see-through, and without a compositor that part shows black along the curve. In a top
+    // row the pixel's corner farthest from the middle decides, which lies on the row's top edge.
     const int width = size.width();
     const int height = size.height();
-    const double r = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
-    const int rows = int(std::ceil(r));
+    const bool continuous = corners == Corners::continuous;
+    const double r = continuous ? ContinuousCorners::fittingRadius(QRectF(QPointF(), QSizeF(size)), radius)
+                                : std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    const int rows = int(std::ceil((continuous ? ContinuousCorners::reach : 1) * r - 1e-9));
+    const QPolygonF shape = continuous
+        ? ContinuousCorners::roundedRect(QRectF(QPointF(), QSizeF(size)), r).toFillPolygon()
+        : QPolygonF();
     QRegion region(0, rows, width, height - 2 * rows);
     for (int y = 0; y < rows; ++y) {
-        // The row's pixel corner farthest from the arc's centre decides.
-        const double rise = r - y;
-        const int inset = int(std::ceil(r - std::sqrt(std::max(0.0, r * r - rise * rise)) - 1e-9));
+        double edge = 0;
+        if (continuous) {
+            edge = continuousInset(shape, y);
+        } else {
+            const double rise = r - y;
+            edge = r - std::sqrt(std::max(0.0, r * r - rise * rise));
+        }
+        const int inset = int(std::ceil(edge - 1e-9));
         region += QRect(inset, y, width - 2 * inset, 1);
         region += QRect(inset, height - 1 - y, width - 2 * inset, 1);
     }
@@ -63,7 +102,7 @@ void RoundedWindowShape::apply()
         }
         return;
     }
-    const QRegion region = outline(m_window->size(), m_radius);
+    const QRegion region = outline(m_window->size(), m_radius, m_corners);
     if (region != m_window->mask()) {
         m_window->setMask(region);
     }

@@ -1,6 +1,7 @@
 #include "ui/windows/WindowRow.h"
 
 #include "model/common/DisplayText.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/icons/NativeIconCache.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/ThemeColor.h"
@@ -275,5 +276,5 @@ void WindowRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ThemeColor::tile().resolve(SectionKit::scheme(*this)));
-    painter.drawRoundedRect(QRectF(rect()), windowRowRadius, windowRowRadius);
+    painter.drawPath(ContinuousCorners::roundedRect(QRectF(rect()), windowRowRadius));
 }

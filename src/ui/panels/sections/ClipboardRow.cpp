@@ -5,6 +5,7 @@
 #include "model/common/UnicodeText.h"
 #include "model/time/RelativeTime.h"
 #include "platform/Opener.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "services/ServicesLog.h"
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
@@ -298,8 +299,7 @@ void ClipboardRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
     const QRectF card = QRectF(rect());
-    QPainterPath background;
-    background.addRoundedRect(card, cornerRadius, cornerRadius);
+    const QPainterPath background = ContinuousCorners::roundedRect(card, cornerRadius);
     QColor fill = ThemeColor::tile().resolve(scheme);
     if (isDown()) {
         fill.setAlphaF(std::min(1.0, double(fill.alphaF()) * 2));
@@ -349,8 +349,7 @@ void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame)
         const QRectF box(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
         SymbolCatalog::shared().draw(painter, box, name, color.resolve(scheme));
     };
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, previewRadius, previewRadius);
+    const QPainterPath rounded = ContinuousCorners::roundedRect(frame, previewRadius);
     switch (m_entry.kind) {
     case ClipboardEntry::Kind::text:
         symbol(u"text.alignleft"_s, ThemeColor::muted());

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/NotesSection.h"
 
 #include "model/configuration/WidgetOption.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
@@ -61,8 +62,7 @@ void NotesSection::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(m_editor->geometry()), cornerRadius, cornerRadius);
+    const QPainterPath shape = ContinuousCorners::roundedRect(QRectF(m_editor->geometry()), cornerRadius);
     painter.fillPath(shape, ThemeColor::primary().withAlpha(fillOpacity).resolve(SectionKit::scheme(*this)));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/TabularLabel.h"
 #include "ui/theme/ThemeColor.h"
@@ -54,8 +55,7 @@ void paintRowCard(QWidget &card, bool focused)
 {
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card.rect()), 8, 8);
+    const QPainterPath shape = ContinuousCorners::roundedRect(QRectF(card.rect()), 8);
     painter.fillPath(shape, QColor(255, 255, 255, qRound(0.045 * 255)));
     if (focused) {
         painter.setPen(QPen(ThemeColor::electric().resolve(SectionKit::scheme(card)), 1.5));

@@ -3,6 +3,7 @@
 #include "model/common/CountText.h"
 #include "model/time/CalendarStrip.h"
 #include "model/time/DateFormatterCache.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"
@@ -161,7 +162,7 @@ void CalendarMini::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
                         p.save();
                         p.setPen(Qt::NoPen);
                         p.setBrush(electric);
-                        p.drawRoundedRect(rect, 5, 5);
+                        p.drawPath(ContinuousCorners::roundedRect(rect, 5));
                         p.restore();
                     }
                 }));

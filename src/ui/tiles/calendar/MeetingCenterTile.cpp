@@ -1,5 +1,6 @@
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
@@ -86,7 +87,7 @@ MeetingCenterTile::Layout MeetingCenterTile::layout(const QRectF &frame, ColorSc
                                      p.save();
                                      p.setPen(Qt::NoPen);
                                      p.setBrush(electric);
-                                     p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+                                     p.drawPath(ContinuousCorners::roundedRect(rect, rect.height() / 2));
                                      p.restore();
                                  });
         joinSize = join.size;

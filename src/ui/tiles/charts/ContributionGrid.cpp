@@ -1,6 +1,7 @@
 #include "ui/tiles/charts/ContributionGrid.h"
 
 #include "model/faces/ChartMath.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
@@ -29,7 +30,7 @@ void ContributionGrid::paint(QPainter &painter, const QRectF &rect, ColorScheme 
     painter.setPen(Qt::NoPen);
     for (const ChartMath::ContributionCell &cell : cells) {
         painter.setBrush(green.withAlpha(cell.opacity).resolve(scheme));
-        painter.drawRoundedRect(cell.rect.translated(rect.topLeft()), cornerRadius, cornerRadius);
+        painter.drawPath(ContinuousCorners::roundedRect(cell.rect.translated(rect.topLeft()), cornerRadius));
     }
     painter.restore();
 }

@@ -3,6 +3,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "model/time/TimeMath.h"
 #include "model/time/WorldClock.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/AnalogClock.h"
@@ -219,7 +220,7 @@ void ClockTile::paintFlip(QPainter &painter, const QRectF &frame, ColorScheme sc
                                             p.save();
                                             p.setPen(Qt::NoPen);
                                             p.setBrush(QColor::fromRgbF(0, 0, 0, cardOpacity));
-                                            p.drawRoundedRect(rect, 6, 6);
+                                            p.drawPath(ContinuousCorners::roundedRect(rect, 6));
                                             p.restore();
                                         }));
     }

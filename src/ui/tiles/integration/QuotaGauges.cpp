@@ -1,6 +1,7 @@
 #include "ui/tiles/integration/QuotaGauges.h"
 
 #include "model/usage/QuotaMath.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -36,8 +37,7 @@ void fillCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
         return;
     }
     const double radius = std::min(rect.width(), rect.height()) / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(rect, radius, radius);
+    const QPainterPath capsule = ContinuousCorners::roundedRect(rect, radius);
     painter.fillPath(capsule, color);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/tiles/simple/ColorTile.h"
 
 #include "model/configuration/WidgetOption.h"
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"
 
@@ -21,12 +22,12 @@ void ColorTile::paint(QPainter &painter, const QRectF &frame, ColorScheme) const
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
-    painter.drawRoundedRect(swatch, radius, radius);
+    painter.drawPath(ContinuousCorners::roundedRect(swatch, radius));
     QPen border(QColor::fromRgbF(1, 1, 1, 0.4f), 1);
     border.setCapStyle(Qt::FlatCap);
     border.setJoinStyle(Qt::MiterJoin);
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(swatch, radius, radius);
+    painter.drawPath(ContinuousCorners::roundedRect(swatch, radius));
     painter.restore();
 }

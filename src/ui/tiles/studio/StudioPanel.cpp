@@ -1,5 +1,6 @@
 #include "ui/tiles/studio/StudioPanel.h"
 
+#include "platform/painting/ContinuousCorners.h"
 #include "ui/UiLog.h"
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -57,7 +58,7 @@ void StudioLinkButton::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(ThemeColor::primary().withAlpha(0.06).resolve(scheme));
-    painter.drawRoundedRect(card, radius, radius);
+    painter.drawPath(ContinuousCorners::roundedRect(card, radius));
 
     const QColor ink = ThemeColor::primary().resolve(scheme);
     const double top = card.top() + padding;
