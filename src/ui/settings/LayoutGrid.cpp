@@ -17,6 +17,13 @@
 
 namespace {
 
+// The card's plate: black at 28 % on either window.
+constexpr double plateOpacity = 0.28;
+
+// The description's ink: the muted grey, which on the light window's plate reads at less than
+// 4.5:1 unless at full strength.
+const ThemeColor detailInk { QColor(60, 60, 67), ThemeColor::muted().resolve(ColorScheme::dark) };
+
 QFont titleFont()
 {
     return Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard);
@@ -117,8 +124,7 @@ void LayoutCard::paintEvent(QPaintEvent *)
     const ColorScheme scheme = SectionKit::scheme(*this);
     const QRectF card = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
     const QPainterPath plate = ContinuousCorners::roundedRect(card, SettingsMetrics::layoutCardRadius);
-    // Black at 28 % is a dark plate on a dark window; on a light one, a faint shade reads alike.
-    painter.fillPath(plate, QColor(0, 0, 0, scheme == ColorScheme::dark ? int(0.28 * 255) : int(0.06 * 255)));
+    painter.fillPath(plate, QColor::fromRgbF(0, 0, 0, float(plateOpacity)));
     if (isChecked() || hasFocus()) {
         QColor outline = ThemeColor::electric().resolve(scheme);
         if (!isChecked()) {
@@ -143,7 +149,7 @@ void LayoutCard::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(title(m_layout), Qt::ElideRight, content.width()));
     y += titleHeight() + SettingsMetrics::layoutCardSpacing;
-    painter.setPen(ThemeColor::muted().resolve(scheme));
+    painter.setPen(detailInk.resolve(scheme));
     drawDetail(painter, detail(m_layout), QRectF(content.left(), y, content.width(), detailHeight()));
 }
 
