@@ -67,10 +67,14 @@ void FolderIconCell::paintEvent(QPaintEvent *)
     QColor second = ThemeColor::muted().resolve(scheme);
     if (isChecked()) {
         const QPainterPath fill = ContinuousCorners::roundedRect(QRectF(rect()), 10);
+        painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
         painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
+        painter.setOpacity(1);
         ink = Qt::white;
         second = QColor(255, 255, 255, 200);
     }
+    ink = Theme::controlInk(*this, ink);
+    second = Theme::controlInk(*this, second);
     painter.setFont(font());
     const int line = fontMetrics().height();
     QRect text(cellPadding, cellPadding + FolderIconGrid::artworkSide + cellLineGap,

@@ -83,9 +83,12 @@ void FolderIconSidebarRow::paintEvent(QPaintEvent *)
     QColor ink = ThemeColor::primary().resolve(scheme);
     if (isChecked()) {
         const QPainterPath fill = ContinuousCorners::roundedRect(QRectF(rect()), 6);
+        painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
         painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
+        painter.setOpacity(1);
         ink = Qt::white;
     }
+    ink = Theme::controlInk(*this, ink);
     const QRectF symbolBox(8, 0, rowSymbolWidth, height());
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, ink);
     painter.setFont(font());

@@ -197,7 +197,9 @@ protected:
         const double side = SymbolCatalog::side(m_pointSize);
         const QRectF box(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side);
         SymbolCatalog::shared().draw(
-            painter, box, m_symbol, (m_circle ? ThemeColor::primary() : ThemeColor::muted()).resolve(scheme));
+            painter, box, m_symbol,
+            Theme::controlInk(*this,
+                              (m_circle ? ThemeColor::primary() : ThemeColor::muted()).resolve(scheme)));
     }
 
 private:
@@ -239,9 +241,12 @@ protected:
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(ThemeColor::electric().resolve(scheme));
+            painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
             painter.drawRoundedRect(bounds, 7, 7);
+            painter.setOpacity(1);
             ink = Qt::white;
         }
+        ink = Theme::controlInk(*this, ink);
         const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::caption));
         const QRectF symbolFrame(rowInset, 0, 16, bounds.height());
         SymbolCatalog::shared().draw(

@@ -78,6 +78,7 @@ void DockStyleButton::paintEvent(QPaintEvent *)
 
     QRectF preview(0, styleButtonPadding, previewWidth(), previewHeight());
     preview.moveLeft((width() - preview.width()) / 2);
+    painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
     const QPainterPath box = ContinuousCorners::roundedRect(preview, stylePreviewRadius);
     painter.fillPath(box, background);
     for (int i = 0; i < styleSwatchCount; ++i) {
@@ -87,7 +88,8 @@ void DockStyleButton::paintEvent(QPaintEvent *)
         painter.fillPath(shape, swatch);
     }
 
-    painter.setPen(ThemeColor::primary().resolve(scheme));
+    painter.setOpacity(1);
+    painter.setPen(Theme::controlInk(*this, ThemeColor::primary().resolve(scheme)));
     const QRectF name(0, preview.bottom() + styleNameSpacing, width(), fontMetrics().height());
     painter.drawText(name, Qt::AlignHCenter | Qt::AlignTop, m_style.name);
 

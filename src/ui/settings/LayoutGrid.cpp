@@ -125,6 +125,8 @@ void LayoutCard::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
     const QPainterPath plate = ContinuousCorners::roundedRect(card, SettingsMetrics::layoutCardRadius);
     painter.fillPath(plate, QColor::fromRgbF(0, 0, 0, float(plateOpacity)));
+    // Disabled, the outline and the picture fade and the texts take the disabled ink.
+    painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
     if (isChecked() || hasFocus()) {
         QColor outline = ThemeColor::electric().resolve(scheme);
         if (!isChecked()) {
@@ -141,15 +143,16 @@ void LayoutCard::paintEvent(QPaintEvent *)
     LayoutDiagram::draw(
         painter, QRectF(content.left(), content.top(), content.width(), SettingsMetrics::layoutDiagramHeight),
         m_layout, scheme, false);
+    painter.setOpacity(1);
     double y = content.top() + SettingsMetrics::layoutDiagramHeight + SettingsMetrics::layoutCardSpacing;
-    painter.setPen(ThemeColor::primary().resolve(scheme));
+    painter.setPen(Theme::controlInk(*this, ThemeColor::primary().resolve(scheme)));
     painter.setFont(titleFont());
     const QFontMetricsF titleMetrics(titleFont());
     painter.drawText(QRectF(content.left(), y, content.width(), titleHeight()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(title(m_layout), Qt::ElideRight, content.width()));
     y += titleHeight() + SettingsMetrics::layoutCardSpacing;
-    painter.setPen(detailInk.resolve(scheme));
+    painter.setPen(Theme::controlInk(*this, detailInk.resolve(scheme)));
     drawDetail(painter, detail(m_layout), QRectF(content.left(), y, content.width(), detailHeight()));
 }
 

@@ -41,8 +41,14 @@ void BlueCapsule::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = ThemeColor::electric().resolve(SectionKit::scheme(*this));
-    if (isDown()) {
+    const ColorScheme scheme = SectionKit::scheme(*this);
+    QColor fill = ThemeColor::electric().resolve(scheme);
+    QColor ink = Qt::white;
+    // Disabled as the other prominent buttons: a faint tint, the title in the accent as text.
+    if (!isEnabled()) {
+        fill.setAlphaF(0.14f);
+        ink = ThemeColor::electricText().resolve(scheme);
+    } else if (isDown()) {
         fill.setAlphaF(0.7);
     }
     const QRectF shape(rect());
@@ -54,7 +60,7 @@ void BlueCapsule::paintEvent(QPaintEvent *)
         painter.setPen(QPen(QColor(255, 255, 255, 140), 1));
         painter.drawPath(ContinuousCorners::roundedRect(ring, ring.height() / 2));
     }
-    painter.setPen(Qt::white);
+    painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
@@ -128,6 +134,8 @@ void LayoutButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
     m_press->apply(painter, QString(), QRectF(rect()));
+    // A picture of a layout: disabled, it fades as a whole.
+    painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
     const QPainterPath plate
         = ContinuousCorners::roundedRect(QRectF(rect()), OnboardingMetrics::layoutButtonRadius);
     painter.fillPath(

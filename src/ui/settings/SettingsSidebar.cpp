@@ -66,14 +66,18 @@ protected:
         const QRectF field = QRectF(rect());
         if (isChecked()) {
             const QPainterPath shape = ContinuousCorners::roundedRect(field, sectionRowRadius);
+            painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
             painter.fillPath(shape, ThemeColor::electric().resolve(scheme));
+            painter.setOpacity(1);
         } else if (hasFocus()) {
             painter.setPen(QPen(ThemeColor::electric().resolve(scheme), 1.5));
             painter.drawPath(
                 ContinuousCorners::roundedRect(field.adjusted(0.75, 0.75, -0.75, -0.75), sectionRowRadius));
         }
-        const QColor ink = isChecked() ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme);
-        const QColor symbolInk = isChecked() ? QColor(Qt::white) : ThemeColor::muted().resolve(scheme);
+        const QColor ink = Theme::controlInk(
+            *this, isChecked() ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme));
+        const QColor symbolInk
+            = Theme::controlInk(*this, isChecked() ? QColor(Qt::white) : ThemeColor::muted().resolve(scheme));
         const QRectF symbolFrame(sectionRowPaddingX, 0, sectionSymbolFrame, height());
         const double side = SymbolCatalog::side(symbolSize());
         SymbolCatalog::shared().draw(

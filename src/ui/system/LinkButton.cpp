@@ -23,7 +23,7 @@ QSize LinkButton::sizeHint() const
 void LinkButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QColor color = ThemeColor::electricText().resolve(SectionKit::scheme(*this));
+    QColor color = Theme::controlInk(*this, ThemeColor::electricText().resolve(SectionKit::scheme(*this)));
     if (isDown()) {
         color.setAlphaF(0.6);
     }

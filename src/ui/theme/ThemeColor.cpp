@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QImage>
+#include <QWidget>
 #include <array>
 
 namespace {
@@ -192,6 +193,18 @@ ColorScheme scheme(const QPalette &palette)
     return palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness()
         ? ColorScheme::dark
         : ColorScheme::light;
+}
+
+QColor controlInk(const QWidget &control, const QColor &enabled)
+{
+    if (control.isEnabled()) {
+        return enabled;
+    }
+    QColor ink = control.palette().color(QPalette::Disabled, QPalette::ButtonText);
+    if (ink == enabled) {
+        ink.setAlphaF(ink.alphaF() / 2);
+    }
+    return ink;
 }
 
 void makeGrey(QImage &image)

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 // A colour of the design system. Most colours differ between the light and the dark scheme, so
 // a ThemeColor is resolved for the scheme it is drawn in; a colour made from a QColor is the
 // same in both.
@@ -78,6 +80,15 @@ namespace Theme {
 QPalette palette(ColorScheme scheme);
 // The scheme a palette was made for: dark when its text is lighter than its window.
 ColorScheme scheme(const QPalette &palette);
+
+// A control the program draws itself looks disabled as the platform's own do: its text and
+// symbols take the scheme's disabled ink (the palette's disabled button text), and what it shows
+// in other colours (pictures, swatches, accent fills) is drawn at this opacity.
+inline constexpr double disabledOpacity = 0.45;
+// The ink for text or a symbol the control draws in `enabled` while it can be used: while it
+// cannot, the disabled ink, faded to half where `enabled` is that ink already, so that the two
+// states never look alike.
+QColor controlInk(const QWidget &control, const QColor &enabled);
 
 // The same picture in greys: each pixel's red, green and blue become
 // (54 red + 183 green + 19 blue + 128) / 256, alpha stays. Works on premultiplied pixels too.

@@ -54,7 +54,8 @@ void AppRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(isDown() ? 0.5 : 1.0);
-    m_icon.paint(&painter, QRect(inset, inset, iconSize, iconSize));
+    m_icon.paint(&painter, QRect(inset, inset, iconSize, iconSize), Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
     const QRect textRect(inset + iconSize + 8, inset, std::max(0, width() - 2 * inset - iconSize - 8),
                          iconSize);
     painter.setPen(palette().color(QPalette::WindowText));

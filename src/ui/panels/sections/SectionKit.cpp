@@ -278,7 +278,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_color.resolve(SectionKit::scheme(*this));
+    QColor color = Theme::controlInk(*this, m_color.resolve(SectionKit::scheme(*this)));
     if (isDown()) {
         color.setAlphaF(color.alphaF() * 0.6);
     }

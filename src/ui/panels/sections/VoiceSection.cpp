@@ -43,13 +43,18 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ThemeColor tint = m_recording ? ThemeColor::hue(ThemeColor::Hue::red) : ThemeColor::electric();
         QColor fill = tint.resolve(SectionKit::scheme(*this));
-        if (isDown()) {
+        QColor ink = Qt::white;
+        // Disabled as the other prominent buttons: a faint tint, the title in the accent as text.
+        if (!isEnabled()) {
+            fill.setAlphaF(0.14f);
+            ink = ThemeColor::electricText().resolve(SectionKit::scheme(*this));
+        } else if (isDown()) {
             fill = fill.darker(120);
         }
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter.fillPath(shape, fill);
-        painter.setPen(Qt::white);
+        painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 

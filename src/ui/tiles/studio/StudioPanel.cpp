@@ -60,7 +60,7 @@ void StudioLinkButton::paintEvent(QPaintEvent *)
     painter.setBrush(ThemeColor::primary().withAlpha(0.06).resolve(scheme));
     painter.drawPath(ContinuousCorners::roundedRect(card, radius));
 
-    const QColor ink = ThemeColor::primary().resolve(scheme);
+    const QColor ink = Theme::controlInk(*this, ThemeColor::primary().resolve(scheme));
     const double top = card.top() + padding;
     const QRectF symbolBox(card.center().x() - panelSymbolSide / 2, top, panelSymbolSide, panelSymbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_action.symbol, ink);
