@@ -10,17 +10,17 @@
 // (cards, rows, swatches, clips, capsules and the app icon outline) is this one path.
 namespace ContinuousCorners {
 
-// How far before the corner, in radii, the curve leaves each edge.
+// How far before the corner, in radii, the curve leaves each edge where there is room.
 constexpr double reach = 1.52866483;
 
-// The radius a rectangle can take: one whose curves meet at most half way along its shorter side.
-// A capsule's radius (half the shorter side) so becomes the radius whose two curves make each end
-// one smooth bend.
-double fittingRadius(const QRectF &rect, double radius);
+// How far from each corner, along both edges, the curve of a corner of that radius reaches: `reach`
+// radii; in a rectangle with less room, half its shorter side, the corner then easing towards a
+// quarter circle of a radius at most that half, so that a capsule's ends are half circles.
+double extent(const QRectF &rect, double radius);
 
-// The rectangle with continuous corners of the radius, as fittingRadius lets it, wound clockwise
-// on screen from the top edge; with no radius, the plain rectangle; for an empty rectangle,
-// nothing.
+// The rectangle with continuous corners of the radius, wound clockwise on screen from the top
+// edge; with no radius (zero, negative or not a number), the plain rectangle; for an empty
+// rectangle, nothing.
 QPainterPath roundedRect(const QRectF &rect, double radius);
 
 } // namespace ContinuousCorners

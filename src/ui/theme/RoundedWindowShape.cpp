@@ -60,12 +60,11 @@ QRegion RoundedWindowShape::outline(const QSize &size, double radius, Corners co
     const int width = size.width();
     const int height = size.height();
     const bool continuous = corners == Corners::continuous;
-    const double r = continuous ? ContinuousCorners::fittingRadius(QRectF(QPointF(), QSizeF(size)), radius)
-                                : std::clamp(radius, 0.0, std::min(width, height) / 2.0);
-    const int rows = int(std::ceil((continuous ? ContinuousCorners::reach : 1) * r - 1e-9));
-    const QPolygonF shape = continuous
-        ? ContinuousCorners::roundedRect(QRectF(QPointF(), QSizeF(size)), r).toFillPolygon()
-        : QPolygonF();
+    const QRectF bounds { QPointF(), QSizeF(size) };
+    const double r = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    const int rows = int(std::ceil((continuous ? ContinuousCorners::extent(bounds, radius) : r) - 1e-9));
+    const QPolygonF shape
+        = continuous ? ContinuousCorners::roundedRect(bounds, radius).toFillPolygon() : QPolygonF();
     QRegion region(0, rows, width, height - 2 * rows);
     for (int y = 0; y < rows; ++y) {
         double edge = 0;

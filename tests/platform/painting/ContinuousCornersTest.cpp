@@ -48,52 +48,89 @@ private Q_SLOTS:
     {
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<double>("radius");
-        QTest::addColumn<double>("reachedRadius");
-        QTest::newRow("card") << QRectF(10, 20, 300, 120) << 10.0 << 10.0;
-        QTest::newRow("square swatch") << QRectF(0, 0, 34, 34) << 10.0 << 10.0;
-        QTest::newRow("radius that just fits") << QRectF(0, 0, 40, 2 * 1.52866483 * 6) << 6.0 << 6.0;
-        // The radius a capsule asks for is cut to the one whose curves meet mid-side.
-        QTest::newRow("capsule") << QRectF(5, 5, 80, 20) << 10.0 << 10 / 1.52866483;
-        QTest::newRow("radius larger than the rectangle") << QRectF(0, 0, 12, 8) << 50.0 << 4 / 1.52866483;
+        QTest::addColumn<double>("extent");
+        QTest::newRow("card") << QRectF(10, 20, 300, 120) << 10.0 << 10 * 1.52866483;
+        QTest::newRow("square swatch") << QRectF(0, 0, 34, 34) << 10.0 << 10 * 1.52866483;
+        QTest::newRow("radius that just fits")
+            << QRectF(0, 0, 40, 2 * 1.52866483 * 6) << 6.0 << 6 * 1.52866483;
+        // Less room: the curve reaches half the shorter side and eases towards a quarter circle.
+        QTest::newRow("row a little short") << QRectF(0, 0, 100, 30) << 12.0 << 15.0;
     }
 
     // The curve leaves the top and the left edge `reach` radii from the corner (a quarter circle
     // leaves them one radius from it), and every point of the outline, curves' control points
-    // included, lies inside the rectangle.
+    // included, lies inside the rectangle; the corner is cut about as far in along the diagonal
+    // as a quarter circle cuts it.
     void cornersLeaveTheEdgesFurtherOutThanAQuarterCircle()
     {
         QFETCH(QRectF, rect);
         QFETCH(double, radius);
-        QFETCH(double, reachedRadius);
+        QFETCH(double, extent);
 
-        QCOMPARE(ContinuousCorners::fittingRadius(rect, radius), reachedRadius);
+        QCOMPARE(ContinuousCorners::extent(rect, radius), extent);
         const QPainterPath path = ContinuousCorners::roundedRect(rect, radius);
         const EdgeRuns runs = edgeRuns(path, rect);
-        const double reach = ContinuousCorners::reach * reachedRadius;
-        QVERIFY2(std::abs(runs.topFrom - (rect.left() + reach)) < near,
+        QVERIFY2(std::abs(runs.topFrom - (rect.left() + extent)) < near,
                  qPrintable(QString::number(runs.topFrom)));
-        QVERIFY(std::abs(runs.topTo - (rect.right() - reach)) < near);
-        QVERIFY2(std::abs(runs.leftFrom - (rect.top() + reach)) < near,
+        QVERIFY(std::abs(runs.topTo - (rect.right() - extent)) < near);
+        QVERIFY2(std::abs(runs.leftFrom - (rect.top() + extent)) < near,
                  qPrintable(QString::number(runs.leftFrom)));
-        QVERIFY(std::abs(runs.leftTo - (rect.bottom() - reach)) < near);
+        QVERIFY(std::abs(runs.leftTo - (rect.bottom() - extent)) < near);
 
         QPainterPath circular;
-        circular.addRoundedRect(rect, reachedRadius, reachedRadius);
-        QVERIFY(edgeRuns(circular, rect).topFrom < runs.topFrom - 0.4 * reachedRadius);
+        circular.addRoundedRect(rect, radius, radius);
+        QVERIFY(edgeRuns(circular, rect).topFrom < runs.topFrom - 0.2 * radius);
 
         QCOMPARE(path.controlPointRect(), rect);
-        // The corner itself is cut off, as far in along the diagonal as a quarter circle's.
-        const QPointF cut = rect.topLeft() + QPointF(0.25, 0.25) * reachedRadius;
-        QVERIFY(!path.contains(cut));
-        QVERIFY(path.contains(rect.topLeft() + QPointF(0.34, 0.34) * reachedRadius));
+        QVERIFY(!path.contains(rect.topLeft() + QPointF(0.25, 0.25) * radius));
+        QVERIFY(path.contains(rect.topLeft() + QPointF(0.34, 0.34) * radius));
+    }
+
+    void aCapsulesEndsAreHalfCircles_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("capsule") << QRectF(5, 5, 80, 20) << 10.0;
+        QTest::newRow("radius larger than the rectangle") << QRectF(0, 0, 12, 8) << 50.0;
+    }
+
+    // A radius of half the shorter side or more leaves no room to ease into the edges: the ends
+    // are the half circles of a capsule, whose straight edges run between them.
+    void aCapsulesEndsAreHalfCircles()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        const double half = rect.height() / 2;
+        QCOMPARE(ContinuousCorners::extent(rect, radius), half);
+        const QPointF centre(rect.left() + half, rect.center().y());
+        int measured = 0;
+        for (const QPolygonF &polygon : ContinuousCorners::roundedRect(rect, radius).toFillPolygons()) {
+            for (const QPointF &point : polygon) {
+                if (point.x() < centre.x() - near) {
+                    const double distance = std::hypot(point.x() - centre.x(), point.y() - centre.y());
+                    QVERIFY2(std::abs(distance - half) < 0.01 * half, qPrintable(QString::number(distance)));
+                    ++measured;
+                }
+            }
+        }
+        QVERIFY(measured > 4);
     }
 
     // The curves join the edges without a kink or a jump in bending: where a corner's curve meets
     // an edge, both its control points lie on that edge, so it starts (and ends) straight.
+    void curvesJoinTheEdgesStraight_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("with room") << QRectF(0, 0, 200, 100) << 12.0;
+        QTest::newRow("a little short") << QRectF(0, 0, 100, 30) << 12.0;
+    }
+
     void curvesJoinTheEdgesStraight()
     {
-        const QRectF rect(0, 0, 200, 100);
-        const QPainterPath path = ContinuousCorners::roundedRect(rect, 12);
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        const QPainterPath path = ContinuousCorners::roundedRect(rect, radius);
         // The edge line a point lies on: 0 top, 1 right, 2 bottom, 3 left, -1 none.
         const auto edge = [&rect](const QPointF &point) {
             if (std::abs(point.y() - rect.top()) < near) {
@@ -149,6 +186,7 @@ private Q_SLOTS:
         // A rectangle given from its other corner is the same rectangle.
         QCOMPARE(ContinuousCorners::roundedRect(QRectF(53, 34, -50, -30), radius), plain);
         QVERIFY(ContinuousCorners::roundedRect(QRectF(3, 4, 0, 30), 5).isEmpty());
+        QCOMPARE(ContinuousCorners::extent(rect, radius), 0.0);
     }
 };
 
