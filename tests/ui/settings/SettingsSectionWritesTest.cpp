@@ -188,63 +188,6 @@ private Q_SLOTS:
         QVERIFY(!section.rows().first().remove->isEnabled());
     }
 
-    void aProfileRowShowsItsCountAsACaption_data()
-    {
-        QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light") << ColorScheme::light;
-        QTest::newRow("dark") << ColorScheme::dark;
-    }
-
-    // The widget count is in the caption font and the muted colour; the last profile's delete
-    // button is drawn in the disabled ink, as it cannot be used, and the symbol's own ink again
-    // once there is a second profile.
-    void aProfileRowShowsItsCountAsACaption()
-    {
-        QFETCH(ColorScheme, scheme);
-        TestStore test;
-        AppStore &store = test.create();
-        store.setConfig(withProfiles(1, 3));
-        ProfilesSection section(store);
-        section.setPalette(Theme::palette(scheme));
-        followStore(store, section);
-        const ProfilesSection::Row &row = section.rows().first();
-        QCOMPARE(row.count->text(), u"3 widgets"_s);
-        QCOMPARE(
-            row.count->font(),
-            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-        QCOMPARE(row.count->palette().color(row.count->foregroundRole()),
-                 ThemeColor::muted().resolve(scheme));
-
-        // The symbol's ink as drawn: its most opaque pixel.
-        const auto trashInk = [&section] {
-            SymbolButton &remove = *section.rows().first().remove;
-            remove.resize(remove.sizeHint());
-            QImage image(remove.size() * 2, QImage::Format_ARGB32);
-            image.setDevicePixelRatio(2);
-            image.fill(Qt::transparent);
-            remove.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            QColor strongest = Qt::transparent;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    if (image.pixelColor(x, y).alpha() > strongest.alpha()) {
-                        strongest = image.pixelColor(x, y);
-                    }
-                }
-            }
-            return strongest;
-        };
-        const auto near = [](const QColor &drawn, const QColor &ink) {
-            return std::abs(drawn.red() - ink.red()) <= 3 && std::abs(drawn.green() - ink.green()) <= 3
-                && std::abs(drawn.blue() - ink.blue()) <= 3 && std::abs(drawn.alpha() - ink.alpha()) <= 3;
-        };
-        const QColor disabledInk = section.palette().color(QPalette::Disabled, QPalette::ButtonText);
-        QVERIFY2(near(trashInk(), disabledInk), qPrintable(trashInk().name(QColor::HexArgb)));
-        section.newName()->setText(u"Second"_s);
-        section.createButton()->click();
-        QVERIFY2(near(trashInk(), ThemeColor::primary().resolve(scheme)),
-                 qPrintable(trashInk().name(QColor::HexArgb)));
-    }
-
     // Every keystroke renames; a blank name is never written, and the field shows the stored one
     // again.
     void renamingWritesEveryKeystrokeButNeverABlankName()

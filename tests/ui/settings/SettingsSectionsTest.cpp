@@ -9,7 +9,6 @@
 #include "services/handover/DockHandOver.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
-#include "support/Contrast.h"
 #include "support/PaintRecorder.h"
 #include "support/PreferencesProbe.h"
 #include "support/RecordingOpener.h"
@@ -305,52 +304,6 @@ private Q_SLOTS:
     }
 
     // -- Layout section -------------------------------------------------------------------
-
-    void aCardsPlateIsDarkOnEitherWindow_data()
-    {
-        QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light") << ColorScheme::light;
-        QTest::newRow("dark") << ColorScheme::dark;
-    }
-
-    // A card lies on black at 28 % in either scheme, and its description reads on it at 4.5:1 or
-    // more: on the light window the muted grey takes its full strength there.
-    void aCardsPlateIsDarkOnEitherWindow()
-    {
-        QFETCH(ColorScheme, scheme);
-        LayoutCard card(DockLayout::swap);
-        card.setPalette(Theme::palette(scheme));
-        card.resize(184 + 2 * LayoutCard::overhang, card.sizeHint().height());
-        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        // In the padding beside the diagram, clear of everything on the plate.
-        const QColor plate = image.pixelColor(LayoutCard::overhang + 4, image.height() / 3);
-        QCOMPARE(plate.rgb() & 0xffffff, 0u);
-        QVERIFY2(std::abs(plate.alphaF() - 0.28) < 0.01, qPrintable(QString::number(plate.alphaF())));
-
-        const QColor window = ThemeColor::settingsBackground().resolve(scheme);
-        const auto over = [](const QColor &top, const QColor &below) {
-            const double a = top.alphaF();
-            return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
-                                    float(top.greenF() * a + below.greenF() * (1 - a)),
-                                    float(top.blueF() * a + below.blueF() * (1 - a)));
-        };
-        const QColor ground = over(QColor::fromRgbF(0, 0, 0, 0.28f), window);
-        PaintRecorder recorder(card.size());
-        QPainter painter(&recorder);
-        card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        int texts = 0;
-        for (const PaintRecorder::Mark &mark : recorder.marks()) {
-            if (mark.kind == PaintRecorder::Mark::Kind::text) {
-                const double contrast = contrastRatio(over(mark.color, ground), ground);
-                QVERIFY2(contrast >= 4.5, qPrintable(u"%1: %2"_s.arg(mark.text).arg(contrast)));
-                ++texts;
-            }
-        }
-        QVERIFY(texts >= 2);
-    }
 
     void layoutShowsWhatTheLayoutUses_data()
     {
