@@ -85,7 +85,7 @@ with open(data + "/Halvorn/config.json", "w") as f:
     json.dump(configuration, f)
 
 waits = "The desktop's settings service isn't answering"
-replace = "Replace the desktop dock"
+replace = "Replace the Desktop Dock"
 # The store's own error, told in an alert when the change it did not take undoes a hand-over.
 alert = "The original desktop dock settings could not be restored."
 

@@ -22,6 +22,8 @@ private Q_SLOTS:
         QTest::newRow("no widgets") << DockLayout::fixed << 0 << "" << 1 << "Fixed · 0 widgets";
         QTest::newRow("named profile of three")
             << DockLayout::revealBottom << 12 << "Work" << 3 << "Reveal at the Bottom · 12 widgets · Work";
+        QTest::newRow("replace, as the restore item names the dock")
+            << DockLayout::replace << 3 << "Work" << 2 << "Replace the Desktop Dock · 3 widgets · Work";
         QTest::newRow("unnamed profile")
             << DockLayout::replaceAutoHide << 2 << "" << 2 << "Replace & Auto-Hide · 2 widgets";
     }

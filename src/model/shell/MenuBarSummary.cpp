@@ -14,7 +14,7 @@ QString title(DockLayout layout)
     case DockLayout::revealTop:
         return QStringLiteral("Reveal on Top");
     case DockLayout::replace:
-        return QStringLiteral("Replace the desktop dock");
+        return QStringLiteral("Replace the Desktop Dock");
     case DockLayout::replaceAutoHide:
         return QStringLiteral("Replace & Auto-Hide");
     case DockLayout::floating:

@@ -377,7 +377,7 @@ private Q_SLOTS:
                  (QStringList {
                      u"Continue Setup…"_s, u"Settings… [Ctrl+,]"_s, u"-"_s,
                      u"Layout {Swap at the Bottom, Reveal at the Bottom, Fixed, Reveal on Top, "
-                     u"Replace the desktop dock, Replace && Auto-Hide, Floating, -, Show / Hide Dock, "
+                     u"Replace the Desktop Dock, Replace && Auto-Hide, Floating, -, Show / Hide Dock, "
                      u"Restore the Desktop Dock}"_s,
                      u"Help {Add Widgets… [Ctrl+N], Folder Icons…, Check for Updates…, About Halvorn}"_s,
                      u"-"_s, u"Quit Halvorn [Ctrl+Q]"_s }));
@@ -667,8 +667,10 @@ private Q_SLOTS:
         QCOMPARE(texts.indexOf(u"Halvorn"_s), 0);
         QVERIFY(texts.indexOf(u"LAYOUT"_s) < texts.indexOf(u"PROFILES"_s));
         QVERIFY(texts.indexOf(u"PROFILES"_s) < texts.indexOf(u"NEEDS ATTENTION"_s));
-        for (const QString &name : { u"Settings"_s, u"Floating"_s, u"Reveal on Top"_s, u"Everyday"_s,
-                                     u"Work"_s, u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
+        // The replace layout and the restore row name the desktop's dock in one form.
+        for (const QString &name :
+             { u"Settings"_s, u"Floating"_s, u"Reveal on Top"_s, u"Everyday"_s, u"Work"_s, u"Add Widgets…"_s,
+               u"Quit Halvorn"_s, u"Replace the Desktop Dock"_s, u"Restore the Desktop Dock"_s }) {
             QVERIFY2(names.contains(name), qPrintable(names.join(u", "_s)));
         }
         QCOMPARE(names.removeDuplicates(), 0);
