@@ -201,7 +201,8 @@ private Q_SLOTS:
         QCOMPARE(launcher.chooseButton()->text(), u"Choose another app…"_s);
         QTest::mouseClick(launcher.openButton(), Qt::LeftButton);
         QCOMPARE(chosen.opener.requests, QStringList { u"openFile /usr/local/bin/tool"_s });
-        QCOMPARE(closed.count(), 1);
+        // The section only passes the click on: the panel stays open.
+        QCOMPARE(closed.count(), 0);
     }
 };
 

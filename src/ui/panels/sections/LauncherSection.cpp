@@ -35,11 +35,11 @@ void LauncherSection::open()
     if (path.isEmpty()) {
         return;
     }
-    // A desktop entry is launched; a bare program is only shown in its folder, never run.
+    // A desktop entry is launched; a bare program is only shown in its folder, never run. The
+    // panel stays open.
     if (Opener *opener = m_panel.store().environment().opener) {
         opener->open(path);
     }
-    Q_EMIT m_panel.closeRequested();
 }
 
 void LauncherSection::evaluate()

@@ -19,7 +19,7 @@ public:
     // "Open <name>"; hidden while none is chosen.
     QPushButton *openButton() const { return m_open; }
 
-    // Opens the chosen application through the store's opener and closes the panel.
+    // Opens the chosen application through the store's opener; the panel stays open.
     void open();
 
 private:
