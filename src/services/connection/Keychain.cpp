@@ -17,10 +17,15 @@ const QString keyringHint = QStringLiteral(
     "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then "
     "try again.");
 
+DomainError unavailable()
+{
+    return DomainError::invalid(QStringLiteral("Keyring access unavailable. ") + keyringHint);
+}
+
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
     qCWarning(lcConnection) << "The keyring refused access, status" << error.status();
-    return DomainError::invalid(QStringLiteral("Keyring access unavailable. ") + keyringHint);
+    return unavailable();
 }
 
 bool isHexDigit(QChar c)
@@ -163,8 +168,10 @@ QCoro::Task<QStringList> Keychain::accounts() const
 QCoro::Task<int> Keychain::removeOrphans(QSet<QUuid> keeping)
 {
     QFuture<int> removing = m_thread->run<int>([store = &m_store, service = m_service, keeping] {
+        // Asking a keyring that does not run would start it: unasked, it is as unreachable as one
+        // whose listing fails.
         if (!store->running()) {
-            return 0;
+            throw unavailable();
         }
         int removed = 0;
         for (const QString &name : accountsNow(*store, service)) {
@@ -190,20 +197,9 @@ QCoro::Task<int> Keychain::removeOrphans(QSet<QUuid> keeping)
 QCoro::Task<> Keychain::deleteAll(QUuid widget)
 {
     QFuture<void> deleting = m_thread->run<void>([store = &m_store, service = m_service, widget] {
-        QStringList names;
-        try {
-            names = store->accounts(service);
-        } catch (const CredentialStoreError &error) {
-            // With no keyring on the desktop none of its items can be reached, and removing a
-            // widget has nothing to report: the sweep at a start that finds the keyring running
-            // deletes what the widget left.
-            if (!store->running()) {
-                qCInfo(lcConnection) << "No keyring runs: a removed widget's credentials wait for the next sweep";
-                return;
-            }
-            throw accessUnavailable(error);
-        }
-        for (const QString &name : std::as_const(names)) {
+        // A listing that fails, with no keyring on the desktop too, fails the call: the widget's
+        // items stay, and whoever removed it is told.
+        for (const QString &name : accountsNow(*store, service)) {
             if (widgetIdentity(name) != widget) {
                 continue;
             }

@@ -43,10 +43,12 @@ public:
     // nothing written) when it holds anything else or nothing.
     QCoro::Task<bool> replace(QString account, QString expected, QString text);
     QCoro::Task<QStringList> accounts() const;
-    // Deletes the items of every widget not kept and returns how many were deleted. Does
-    // nothing where the keyring does not run: asking would start it.
+    // Deletes the items of every widget not kept and returns how many were deleted. A listing
+    // that fails fails the call, nothing deleted; where the keyring does not run it fails so
+    // without asking, as asking would start it.
     QCoro::Task<int> removeOrphans(QSet<QUuid> keeping);
-    // Deletes every item of the widget; one that cannot be deleted does not keep the others.
+    // Deletes every item of the widget; one that cannot be deleted does not keep the others. A
+    // listing that fails fails the call, nothing deleted.
     QCoro::Task<> deleteAll(QUuid widget);
 
 private:

@@ -231,6 +231,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<MemoryCredentialStore::Operation>("operation");
         QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("running");
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("message");
         using Operation = MemoryCredentialStore::Operation;
@@ -241,29 +242,33 @@ private Q_SLOTS:
               "or KWallet), then try again.";
         const QString unavailable = "Keyring access unavailable. " + hint;
         const QString unsaved = "The keyring could not save the credential. " + hint;
+        const Call removeOrphans = [](Keychain &k) { return settle(k.removeOrphans({})); };
+        const Call deleteAll = [](Keychain &k) { return k.deleteAll(orphan); };
 
-        QTest::newRow("read") << Operation::Read << -25308
+        QTest::newRow("read") << Operation::Read << -25308 << true
                               << Call([=](Keychain &k) { return settle(k.read(account)); }) << unavailable;
-        QTest::newRow("accounts") << Operation::List << 2
+        QTest::newRow("accounts") << Operation::List << 2 << true
                                   << Call([](Keychain &k) { return settle(k.accounts()); }) << unavailable;
-        QTest::newRow("save") << Operation::Write << -61
+        QTest::newRow("save") << Operation::Write << -61 << true
                               << Call([=](Keychain &k) { return k.save("new", account); }) << unsaved;
-        QTest::newRow("remove orphans")
-            << Operation::List << -25293 << Call([](Keychain &k) { return settle(k.removeOrphans({})); })
-            << unavailable;
-        QTest::newRow("delete all") << Operation::List << -1
-                                    << Call([](Keychain &k) { return k.deleteAll(orphan); }) << unavailable;
+        QTest::newRow("remove orphans") << Operation::List << -25293 << true << removeOrphans << unavailable;
+        QTest::newRow("delete all") << Operation::List << -1 << true << deleteAll << unavailable;
+        // No keyring runs, and none starts: removing a widget says that its credentials stay.
+        QTest::newRow("delete all, no keyring running")
+            << Operation::List << -1 << false << deleteAll << unavailable;
     }
     void storeFailures()
     {
         QFETCH(MemoryCredentialStore::Operation, operation);
         QFETCH(int, status);
+        QFETCH(bool, running);
         QFETCH(Call, call);
         QFETCH(QString, message);
         MemoryCredentialStore store;
         Keychain keychain(store);
         fill(keychain, mixedAccounts());
         store.fail(operation, status);
+        store.setRunning(running);
 
         QCOMPARE(QCoro::waitFor(failureOf(call(keychain))), message);
 
@@ -327,19 +332,6 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(keychain), (QStringList { all[0], all[1], stuck, all[5], all[6], all[7] }));
     }
 
-    // Removing a widget on a desktop with no keyring at all reports nothing; a keyring that runs
-    // and refuses the listing still does.
-    void deleteAllWithoutAKeyringIsQuiet()
-    {
-        MemoryCredentialStore store;
-        Keychain keychain(store);
-        store.fail(MemoryCredentialStore::Operation::List, -1);
-        store.setRunning(false);
-        QCOMPARE(QCoro::waitFor(failureOf(keychain.deleteAll(orphan))), QString());
-        store.setRunning(true);
-        QVERIFY(!QCoro::waitFor(failureOf(keychain.deleteAll(orphan))).isEmpty());
-    }
-
     // A keyring that does not answer holds up nobody who asks it: the operations wait on the
     // keyring's own thread, in the order they were asked for, and the asking thread goes on.
     void aKeyringThatDoesNotAnswerHoldsNobody()
@@ -393,14 +385,17 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(keychain), QStringList { account });
     }
 
-    // Asking the keyring would start it: where it does not run, the sweep leaves everything.
+    // Asking the keyring would start it: where it does not run, the sweep asks nothing, deletes
+    // nothing and fails as a listing that cannot reach it does.
     void removeOrphansLeavesAKeyringThatDoesNotRun()
     {
         MemoryCredentialStore store;
         Keychain keychain(store);
         fill(keychain, mixedAccounts());
         store.setRunning(false);
-        QCOMPARE(QCoro::waitFor(keychain.removeOrphans({})), 0);
+        QCOMPARE(QCoro::waitFor(failureOf(settle(keychain.removeOrphans({})))),
+                 "Keyring access unavailable. Start or unlock your desktop's keyring (the Secret Service, "
+                 "such as GNOME Keyring or KWallet), then try again.");
         QCOMPARE(accountsOf(keychain), mixedAccounts());
     }
 
