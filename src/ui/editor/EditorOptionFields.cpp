@@ -10,7 +10,6 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>

@@ -2,9 +2,9 @@
 
 #include "ui/editor/EditorDraft.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/theme/Theme.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,14 +45,25 @@ QWidget *field(EditorDraft &draft, const QString &label, const QString &key, con
     return row;
 }
 
-QCheckBox *toggle(EditorDraft &draft, const QString &title, const QString &key, bool onWhenAbsent,
-                  QWidget *parent)
+QWidget *toggle(EditorDraft &draft, const QString &title, const QString &key, bool onWhenAbsent,
+                QWidget *parent)
 {
-    auto *box = new QCheckBox(title, parent);
-    box->setObjectName(key);
-    box->setChecked(draft.isOn(key, onWhenAbsent));
-    QObject::connect(box, &QCheckBox::clicked, &draft, [&draft, key](bool on) { draft.setOn(key, on); });
-    return box;
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *name = new QLabel(title, row);
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    auto *toggle = new SettingsSwitch(title, row);
+    toggle->setObjectName(key);
+    toggle->setChecked(draft.isOn(key, onWhenAbsent));
+    name->setBuddy(toggle);
+    layout->addWidget(name, 1);
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    QObject::connect(toggle, &QAbstractButton::clicked, &draft,
+                     [&draft, key](bool on) { draft.setOn(key, on); });
+    return row;
 }
 
 QWidget *picker(EditorDraft &draft, const QString &title, const QString &key, const QString &fallback,

@@ -4,7 +4,6 @@
 #include <QString>
 
 class EditorDraft;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QWidget;
@@ -27,9 +26,10 @@ QLabel *helpLine(const QString &text, QWidget *parent);
 // A label over a rounded text field holding the option's text (empty while it is absent).
 QWidget *field(EditorDraft &draft, const QString &label, const QString &key, const QString &placeholder,
                QWidget *parent);
-// A switch on while the option's text is "true" (or, absent, when `onWhenAbsent`).
-QCheckBox *toggle(EditorDraft &draft, const QString &title, const QString &key, bool onWhenAbsent,
-                  QWidget *parent);
+// A title with the settings' switch at the row's end, on while the option's text is "true" (or,
+// absent, when `onWhenAbsent`).
+QWidget *toggle(EditorDraft &draft, const QString &title, const QString &key, bool onWhenAbsent,
+                QWidget *parent);
 // A pop-up choice showing the option's value, or `fallback` while it is absent; no choice is shown
 // selected for a value none of them stores. With `reshapes`, a choice lays the form out again.
 QWidget *picker(EditorDraft &draft, const QString &title, const QString &key, const QString &fallback,

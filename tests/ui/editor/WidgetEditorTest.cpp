@@ -7,9 +7,9 @@
 #include "support/TestStore.h"
 #include "ui/editor/EditorDraft.h"
 #include "ui/editor/EditorOptionFields.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/shell/ShellWindows.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -382,30 +382,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<EditorOptions>("options");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("on");
-        QTest::newRow("pomodoro, absent") << u"pomodoro"_s << EditorOptions {} << u"autoContinue"_s << false;
-        QTest::newRow("posture, absent") << u"posture"_s << EditorOptions {} << u"autoContinue"_s << true;
+        const QString pomodoro = u"Automatically continue to the next phase"_s;
+        const QString posture = u"Continue seated / standing cycles"_s;
+        const QString remind = u"Remind me regularly"_s;
+        QTest::newRow("pomodoro, absent")
+            << u"pomodoro"_s << EditorOptions {} << u"autoContinue"_s << pomodoro << false;
+        QTest::newRow("posture, absent")
+            << u"posture"_s << EditorOptions {} << u"autoContinue"_s << posture << true;
         QTest::newRow("posture, false") << u"posture"_s << EditorOptions { { u"autoContinue"_s, u"false"_s } }
-                                        << u"autoContinue"_s << false;
-        QTest::newRow("remind, absent") << u"drinkWater"_s << EditorOptions {} << u"remind"_s << false;
+                                        << u"autoContinue"_s << posture << false;
+        QTest::newRow("remind, absent")
+            << u"drinkWater"_s << EditorOptions {} << u"remind"_s << remind << false;
         QTest::newRow("remind, true")
-            << u"exercise"_s << EditorOptions { { u"remind"_s, u"true"_s } } << u"remind"_s << true;
+            << u"exercise"_s << EditorOptions { { u"remind"_s, u"true"_s } } << u"remind"_s << remind << true;
         QTest::newRow("capitals") << u"pomodoro"_s << EditorOptions { { u"autoContinue"_s, u"TRUE"_s } }
-                                  << u"autoContinue"_s << false;
+                                  << u"autoContinue"_s << pomodoro << false;
         QTest::newRow("digit") << u"posture"_s << EditorOptions { { u"autoContinue"_s, u"1"_s } }
-                               << u"autoContinue"_s << false;
+                               << u"autoContinue"_s << posture << false;
     }
 
+    // Each is the settings' switch beside its title, on the title's line.
     void togglesFollowTheirText()
     {
         QFETCH(QString, kind);
         QFETCH(EditorOptions, options);
         QFETCH(QString, key);
+        QFETCH(QString, title);
         QFETCH(bool, on);
         TestStore test;
         WidgetEditor editor(test.create(), editorWidget(kind, options));
-        auto *toggle = editorControl<QCheckBox>(editor, key);
+        editor.show();
+        auto *toggle = editorControl<SettingsSwitch>(editor, key);
         QVERIFY(toggle);
+        QCOMPARE(toggle->accessibleName(), title);
+        const QList<QLabel *> labels = toggle->parentWidget()->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QLabel *name = labels.first();
+        QCOMPARE(name->text(), title);
+        QCOMPARE(name->buddy(), toggle);
+        QTRY_VERIFY(toggle->geometry().left() >= name->geometry().right());
+        QVERIFY(std::abs(toggle->geometry().center().y() - name->geometry().center().y()) <= 1);
         QCOMPARE(toggle->isChecked(), on);
         // Untouched, it writes nothing; each press stores its new state.
         QCOMPARE(editor.draft().widget().options, options);
