@@ -10,7 +10,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -20,6 +21,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int soundVolumeSteps = 1000;
+
+QHBoxLayout *labelledRow(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *name = new QLabel(label, parent);
+    name->setBuddy(control);
+    row->addWidget(name);
+    row->addWidget(control, 1);
+    return row;
+}
 
 } // namespace
 
@@ -39,19 +51,17 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     symbol->setSymbolStyle(Theme::TextSize::hero, ThemeColor::hue(ThemeColor::Hue::mint));
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
-    auto *form = new QFormLayout;
-    form->setContentsMargins(0, 0, 0, 0);
+    // The picker and the slider each with its label beside it, two items of the column.
     m_picker = new QComboBox(this);
     m_picker->setAccessibleName(u"Sound"_s);
     for (const SoundPreset &preset : SoundPreset::all()) {
         m_picker->addItem(preset.name, preset.id);
     }
-    form->addRow(u"Sound"_s, m_picker);
+    layout->addLayout(labelledRow(u"Sound"_s, m_picker, this));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, soundVolumeSteps);
     m_slider->setAccessibleName(u"Volume"_s);
-    form->addRow(u"Volume"_s, m_slider);
-    layout->addLayout(form);
+    layout->addLayout(labelledRow(u"Volume"_s, m_slider, this));
 
     m_play = new ProminentButton(QString(), this);
     layout->addWidget(m_play, 0, Qt::AlignHCenter);

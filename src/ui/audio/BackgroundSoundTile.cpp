@@ -40,15 +40,23 @@ void BackgroundSoundTile::paint(QPainter &painter, const QRectF &frame, ColorSch
     const QStringList shown = names();
     // The neighbours step back: the muted ink at half strength.
     const QColor faint = ThemeColor::muted().withAlpha(0.5).resolve(scheme);
-    const double textWidth = std::max(0.0, frame.width() - stateWidth - tileGap - 8);
-    const FacePiece texts = FaceLayout::column(
+    // The names take all the width the symbol leaves, each centred in it; the symbol keeps to
+    // the trailing edge.
+    const double textWidth = std::max(0.0, frame.width() - stateWidth - tileGap);
+    const FacePiece names = FaceLayout::column(
         { FaceLayout::text(shown[0], neighbourStyle, faint, textWidth),
           FaceLayout::text(shown[1], currentStyle, ThemeColor::primary().resolve(scheme), textWidth),
           FaceLayout::text(shown[2], neighbourStyle, faint, textWidth) },
         3);
-    const FacePiece state = FaceLayout::symbol(symbol(), Theme::TextSize::heading, ThemeColor::primary().resolve(scheme));
-    const FacePiece symbolBox = FaceLayout::box(QSizeF(stateWidth, state.size.height()), [state](QPainter &p, const QRectF &box) {
-        state.draw(p, QPointF(box.center().x() - state.size.width() / 2, box.top()));
-    });
+    const FacePiece texts
+        = FaceLayout::box(QSizeF(textWidth, names.size.height()), [names](QPainter &p, const QRectF &box) {
+              names.draw(p, QPointF(box.center().x() - names.size.width() / 2, box.top()));
+          });
+    const FacePiece state
+        = FaceLayout::symbol(symbol(), Theme::TextSize::heading, ThemeColor::primary().resolve(scheme));
+    const FacePiece symbolBox
+        = FaceLayout::box(QSizeF(stateWidth, state.size.height()), [state](QPainter &p, const QRectF &box) {
+              state.draw(p, QPointF(box.center().x() - state.size.width() / 2, box.top()));
+          });
     FaceLayout::drawCentred(painter, frame, FaceLayout::row({ texts, symbolBox }, tileGap));
 }

@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,6 +93,76 @@ private Q_SLOTS:
             QCOMPARE(inks.value(names[0]).rgba(), faint.rgba());
             QCOMPARE(inks.value(names[2]).rgba(), faint.rgba());
         }
+    }
+
+    // The names take all the width the symbol leaves, centred in it; 20 points on, the symbol
+    // sits in its 30-point frame at the trailing edge, for either width of the tile.
+    void tileKeepsTheSymbolAtTheTrailingEdge_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("backgroundSound") << 120;
+        QTest::newRow("backgroundSounds") << 180;
+    }
+    void tileKeepsTheSymbolAtTheTrailingEdge()
+    {
+        QFETCH(int, width);
+        MemorySoundMedia media;
+        BackgroundSounds sounds(QString(), &media);
+        BackgroundSoundTile tile(sounds);
+        // The frame the tile host gives: the tile inside its 8-point inset.
+        const QRectF frame(8, 0, width - 16, 80);
+        PaintRecorder recorder(QSize(width, 80));
+        {
+            QPainter painter(&recorder);
+            tile.paint(painter, frame, ColorScheme::dark);
+        }
+        QRectF symbol;
+        QRectF current;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::symbol) {
+                symbol = mark.rect;
+            } else if (mark.text == u"Rain"_qs) {
+                current = mark.rect;
+            }
+        }
+        QVERIFY(!symbol.isEmpty() && !current.isEmpty());
+        QVERIFY2(std::abs(symbol.center().x() - (frame.right() - 15)) <= 1,
+                 qPrintable(QString::number(symbol.center().x())));
+        const double texts = frame.width() - 30 - 20;
+        QVERIFY2(std::abs(current.center().x() - (frame.left() + texts / 2)) <= 1,
+                 qPrintable(QString::number(current.center().x())));
+    }
+
+    // One column with 16 points between its items, the sound's picker and the volume's slider
+    // each an item of its own.
+    void panelIsOneEvenColumn()
+    {
+        MemorySoundMedia media;
+        BackgroundSounds sounds(QString(), &media);
+        BackgroundSoundPanel panel(sounds);
+        panel.resize(346, panel.heightForWidth(346));
+        panel.show();
+        panel.layout()->activate();
+        QList<QRect> items;
+        for (int i = 0; i < panel.layout()->count(); ++i) {
+            QLayoutItem *item = panel.layout()->itemAt(i);
+            if (!item->isEmpty()) {
+                items.append(item->geometry());
+            }
+        }
+        QVERIFY(items.size() >= 5);
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            QCOMPARE(items.at(i).top() - items.at(i - 1).bottom() - 1, 16);
+        }
+        const auto itemOf = [&](QWidget *control) {
+            const QRect placed(control->mapTo(&panel, QPoint()), control->size());
+            return std::find_if(items.cbegin(), items.cend(),
+                                [&](const QRect &item) { return item.contains(placed); })
+                - items.cbegin();
+        };
+        QVERIFY(itemOf(panel.picker()) < items.size());
+        QCOMPARE(itemOf(panel.slider()), itemOf(panel.picker()) + 1);
+        QCOMPARE(itemOf(panel.playButton()), itemOf(panel.slider()) + 1);
     }
 
     // The panel names the folder where the user's own files take the presets' places.
