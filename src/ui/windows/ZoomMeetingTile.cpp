@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double zoomRowSpacing = 5;
-constexpr double zoomHeaderSpacing = 6;
+// The header row's spacing is a stack's default.
+constexpr double zoomHeaderSpacing = 8;
 constexpr double zoomControlSpacing = 12;
 const TextStyle zoomBrandStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::standard };
 const TextStyle zoomFigureStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::numeric };

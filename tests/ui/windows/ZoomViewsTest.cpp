@@ -2,9 +2,11 @@
 #include "store/AppStore.h"
 #include "support/MemoryAccessibility.h"
 #include "support/MemoryRunningApps.h"
+#include "support/PaintRecorder.h"
 #include "ui/library/LibraryPreviews.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/Spinner.h"
+#include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 #include "ui/windows/ZoomMeetingPanel.h"
@@ -72,6 +74,7 @@ class ZoomViewsTest : public QObject
 
 private Q_SLOTS:
     void tileFollowsTheService();
+    void tileHeaderHasTheDefaultSpacing();
     void panelOffersWhatZoomShows();
     void panelHoldsStillWhileReading();
     void panelPressesZoomsControl();
@@ -123,6 +126,26 @@ void ZoomViewsTest::tileFollowsTheService()
     const int withMicrophone = firstDifference(all, microphoneOnly);
     QVERIFY(withoutMicrophone >= 0);
     QVERIFY(withMicrophone > withoutMicrophone);
+}
+
+// The header's camera, "ZOOM" and the duration sit the stack's default 8 points apart.
+void ZoomViewsTest::tileHeaderHasTheDefaultSpacing()
+{
+    ZoomDesk desk;
+    ZoomMeetingTile tile(desk.service);
+    const QRectF frame(8, 0, 164, 64);
+    PaintRecorder recorder(QSize(180, 64));
+    {
+        QPainter painter(&recorder);
+        tile.paint(painter, frame, ColorScheme::dark);
+    }
+    const auto marks = recorder.marks();
+    const auto zoom = std::find_if(marks.cbegin(), marks.cend(),
+                                   [](const PaintRecorder::Mark &mark) { return mark.text == u"ZOOM"_s; });
+    QVERIFY(zoom != marks.cend());
+    const double camera = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::caption));
+    QVERIFY2(std::abs(zoom->rect.left() - (frame.left() + camera + 8)) <= 0.5,
+             qPrintable(QString::number(zoom->rect.left() - frame.left() - camera)));
 }
 
 void ZoomViewsTest::panelOffersWhatZoomShows()
