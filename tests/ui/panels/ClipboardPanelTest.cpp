@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -205,6 +206,12 @@ void ClipboardPanelTest::emptyHistoryHasNoPickerAndNoClear()
     QVERIFY(!panel.clearButton()->isVisible());
     QVERIFY(panel.pauseButton()->isVisible());
     QVERIFY(!panel.messageLabel()->isVisible());
+    // The list's area is there, empty, in the column: the footer stands one spacing below it.
+    auto *list = panel.findChild<QScrollArea *>();
+    QVERIFY(list && list->isVisible());
+    QWidget *footer = panel.pauseButton()->parentWidget();
+    QTRY_COMPARE(footer->y(), list->geometry().bottom() + 1 + 12);
+    QCOMPARE(list->height(), 0);
 
     // Copies show up while the panel is open.
     opened.record(Kind::link, u"https://example.com"_s);

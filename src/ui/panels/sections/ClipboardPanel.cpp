@@ -143,7 +143,8 @@ void ClipboardPanel::evaluate()
     const bool on = m_panel.store().config().clipboardEnabled;
     m_off->setVisible(!on);
     m_picker->setVisible(on && m_model->available().size() >= 2);
-    m_scroll->setVisible(on && !m_model->shown().isEmpty());
+    // Empty, the list's area stays in the column, with no height of its own.
+    m_scroll->setVisible(on);
     m_footer->setVisible(on);
     const bool empty = m_model->entries().isEmpty();
     m_emptyNote->setVisible(empty);
