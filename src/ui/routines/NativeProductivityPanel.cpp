@@ -92,7 +92,7 @@ private:
 
 QPushButton *sectionButton(const QString &text, QWidget *parent)
 {
-    auto *button = new ProminentButton(text, parent);
+    auto *button = new QPushButton(text, parent);
     button->setAccessibleName(text);
     return button;
 }

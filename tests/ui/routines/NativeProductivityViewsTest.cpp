@@ -150,20 +150,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("button");
         QTest::newRow("notes") << "notesLatest"
-                               << "notes";
+                               << "notes"
+                               << "Connect Notes…";
         QTest::newRow("mail latest") << "mailLatest"
-                                     << "mail";
+                                     << "mail"
+                                     << "Connect / Refresh Mail…";
         QTest::newRow("mail unread") << "mailUnreadSummary"
-                                     << "mail";
+                                     << "mail"
+                                     << "Connect / Refresh Mail…";
         QTest::newRow("quick contacts") << "phoneQuickContacts"
-                                        << "contacts";
+                                        << "contacts"
+                                        << "Connect / Refresh Contacts…";
     }
 
     void panelShowsTheFamilysSection()
     {
         QFETCH(QString, kind);
         QFETCH(QString, key);
+        QFETCH(QString, button);
         Fixture f(kind);
         WidgetPanel panel(f.id, *f.store, f.widget());
         panel.show();
@@ -178,6 +184,16 @@ private Q_SLOTS:
         QVERIFY(!section->noteBody()->isVisible());
         QVERIFY(!section->progress()->isVisible());
         QVERIFY(!section->errorLabel()->isVisible());
+        // The section's one button, in the standard style: a plain push button, not an accent-filled one.
+        QList<QPushButton *> shown;
+        for (QPushButton *candidate : section->findChildren<QPushButton *>()) {
+            if (candidate->isVisible()) {
+                shown.append(candidate);
+            }
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->text(), button);
+        QCOMPARE(shown.first()->metaObject(), &QPushButton::staticMetaObject);
     }
 
     // Pressing the section's button reads; progress shows while it runs, then the data or the
