@@ -57,7 +57,11 @@ QImage captureOffscreen(QWidget &view, double width, double height, double densi
     if (density < 1) {
         painter.scale(density, density);
     }
-    view.render(&painter, QPoint(), QRegion(), flags);
+    // A view that cannot take the size (its minimum or maximum size) keeps the size it can take,
+    // in the middle, as a frame of the picture's size with centre alignment holds it.
+    const QPoint middle(int(std::floor((pointsWide - view.width()) / 2)),
+                        int(std::floor((pointsHigh - view.height()) / 2)));
+    view.render(&painter, middle, QRegion(), flags);
     painter.end();
     return picture;
 }

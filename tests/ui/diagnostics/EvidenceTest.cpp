@@ -582,6 +582,15 @@ void EvidenceTest::wholeRun()
     wanted.sort();
     QCOMPARE(written, wanted);
     QCOMPARE(QImage(QDir(output).filePath(u"settings.png"_s)).size(), QSize(868, 610));
+    // A service panel, no taller than a panel is, in the middle of its taller picture.
+    const QImage provider(QDir(output).filePath(u"provider-dropbox.png"_s));
+    QCOMPARE(provider.size(), QSize(390, 650));
+    const int panelHeight = int(WidgetPanel::maximumHeight);
+    const int top = (650 - panelHeight) / 2;
+    QCOMPARE(qAlpha(provider.pixel(195, top - 1)), 0);
+    QCOMPARE(qAlpha(provider.pixel(195, top)), 255);
+    QCOMPARE(qAlpha(provider.pixel(195, top + panelHeight - 1)), 255);
+    QCOMPARE(qAlpha(provider.pixel(195, top + panelHeight)), 0);
 
     QCOMPARE(report.value("assetNames").toInt(), 2);
     QCOMPARE(report.value("catalogEntries").toInt(), int(Catalog::items().size()));

@@ -358,6 +358,20 @@ void SnapshotTest::rendererWritesOrSaysWhy()
     QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
     QCOMPARE(Diagnostics::render(view, "empty", 0, 30, folder.path(), ColorScheme::dark),
              QString("FAILED: empty"));
+
+    // A view that cannot be as tall as the picture is drawn as tall as it can be, in the middle,
+    // as a frame of the picture's size with centre alignment holds it; around it stays clear.
+    QWidget low;
+    low.setAutoFillBackground(true);
+    low.setMaximumHeight(20);
+    QCOMPARE(Diagnostics::render(low, "low", 40, 30, folder.path(), ColorScheme::dark), QString("low.png"));
+    const QImage centred(folder.filePath("low.png"));
+    QCOMPARE(centred.size(), QSize(40, 30));
+    const QRgb canvas = ThemeColor::canvas().resolve(ColorScheme::dark).rgb();
+    QCOMPARE(qAlpha(centred.pixel(20, 4)), 0);
+    QCOMPARE(centred.pixel(20, 5), canvas);
+    QCOMPARE(centred.pixel(20, 24), canvas);
+    QCOMPARE(qAlpha(centred.pixel(20, 25)), 0);
 }
 
 void SnapshotTest::wholeRun_data()
