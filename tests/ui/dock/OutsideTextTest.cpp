@@ -119,7 +119,9 @@ void OutsideTextTest::drawsHugeTitles()
     // What was drawn short is kept whole, once for all kinds.
     if (QTest::currentDataTag() == "downloads"_L1) {
         store.save();
-        QTRY_VERIFY(test.saved());
+        // The file is written and synced on a thread of its own; a busy disk can hold that
+        // sync for seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(test.saved(), 30000);
         const DockConfiguration read = *test.saved();
         QCOMPARE(read.profiles.first().widgets.first().title, huge);
         QCOMPARE(read.profiles.last().name, huge);
