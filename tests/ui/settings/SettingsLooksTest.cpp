@@ -114,9 +114,7 @@ private Q_SLOTS:
         followTheStore(store, section);
         const ProfilesSection::Row &row = section.rows().first();
         QCOMPARE(row.count->text(), u"3 widgets"_s);
-        QCOMPARE(
-            row.count->font(),
-            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        QCOMPARE(row.count->font(), Theme::font(Theme::NamedStyle::caption));
         QCOMPARE(row.count->palette().color(row.count->foregroundRole()),
                  ThemeColor::muted().resolve(scheme));
 
