@@ -58,10 +58,18 @@ qint64 startKey(const CalendarEvent &event)
                                      : std::numeric_limits<qint64>::min();
 }
 
+// Items in the order of their keys, with the keys in that order.
+template<typename Item>
+struct Sorted
+{
+    QList<Item> items;
+    QList<qint64> keys;
+};
+
 // The items in the order of their keys, equal keys in the order given. Each key is worked out
 // once: the instant of a local time looks up the zone's rules every time it is asked for.
 template<typename Item>
-QList<Item> sortedBy(QList<Item> items, qint64 (*key)(const Item &))
+Sorted<Item> sortedBy(QList<Item> items, qint64 (*key)(const Item &))
 {
     std::vector<std::pair<qint64, qsizetype>> keys;
     keys.reserve(size_t(items.size()));
@@ -69,10 +77,12 @@ QList<Item> sortedBy(QList<Item> items, qint64 (*key)(const Item &))
         keys.emplace_back(key(items.at(i)), i);
     }
     std::sort(keys.begin(), keys.end());
-    QList<Item> sorted;
-    sorted.reserve(items.size());
-    for (const auto &[ignored, index] : keys) {
-        sorted.append(std::move(items[index]));
+    Sorted<Item> sorted;
+    sorted.items.reserve(items.size());
+    sorted.keys.reserve(items.size());
+    for (const auto &[value, index] : keys) {
+        sorted.items.append(std::move(items[index]));
+        sorted.keys.append(value);
     }
     return sorted;
 }
@@ -135,7 +145,8 @@ QList<CalendarReminder> CalendarFeed::visibleReminders(const QString &kind, cons
     if (kept != m_reminderChoices.cend() && kept->cutOff == cutOff) {
         return kept->reminders;
     }
-    ReminderChoice choice { cutOff, CalendarSelection::visibleReminders(kind, m_reminders, now, zone) };
+    ReminderChoice choice { cutOff,
+                            CalendarSelection::visibleReminders(kind, m_reminders, m_dueKeys, now, zone) };
     return m_reminderChoices.insert(kind, std::move(choice))->reminders;
 }
 
@@ -151,12 +162,15 @@ void CalendarFeed::publishEvents(QList<CalendarEvent> events, const QString &mes
     Q_EMIT eventsChanged();
 }
 
-void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, const QString &message)
+void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, QList<qint64> dueKeys,
+                                    const QString &message)
 {
-    if (reminders == m_reminders && message == m_reminderMessage) {
+    // Equal reminders may fall due at other instants after a change of time zone.
+    if (reminders == m_reminders && dueKeys == m_dueKeys && message == m_reminderMessage) {
         return;
     }
     m_reminders = std::move(reminders);
+    m_dueKeys = std::move(dueKeys);
     m_reminderMessage = message;
     m_reminderChoices.clear();
     Q_EMIT remindersChanged();
@@ -174,13 +188,13 @@ void CalendarFeed::loadCalendar(const QDateTime &now)
     QList<CalendarEvent> events = m_backend->events(current.date().startOfDay(), current.addDays(7));
     // An event that ended at this very instant is over; one in progress stays.
     events.removeIf([&current](const CalendarEvent &event) { return !(event.endDate > current); });
-    publishEvents(sortedBy(std::move(events), &startKey), noUpcomingEvents);
+    publishEvents(sortedBy(std::move(events), &startKey).items, noUpcomingEvents);
 }
 
 void CalendarFeed::loadReminders()
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        publishReminders({}, withoutAccess(m_backend, CalendarBackend::Kind::reminders));
+        publishReminders({}, {}, withoutAccess(m_backend, CalendarBackend::Kind::reminders));
         return;
     }
     // The lists keep their values until the fetch completes.
@@ -199,9 +213,9 @@ QCoro::Task<> CalendarFeed::fetchReminders()
         qCWarning(lcStore) << "Reminders could not be fetched:" << failure.what();
     }
     // Sorted on a worker: thousands of open tasks would hold the main thread.
-    QFuture<QList<CalendarReminder>> sorting = QtConcurrent::run(
+    QFuture<Sorted<CalendarReminder>> sorting = QtConcurrent::run(
         [fetched = std::move(fetched)]() mutable { return sortedBy(std::move(fetched), &dueKey); });
-    fetched = co_await sorting;
+    Sorted<CalendarReminder> sorted = co_await sorting;
     // Publish in a main-thread job of its own, also when the fetch was done before it was
     // awaited: the load that started it has returned by then.
     co_await QCoro::sleepFor(0ms);
@@ -210,10 +224,10 @@ QCoro::Task<> CalendarFeed::fetchReminders()
     }
     // Access may have been withdrawn while the fetch ran: then nothing fetched is shown.
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        publishReminders({}, m_reminderMessage);
+        publishReminders({}, {}, m_reminderMessage);
         co_return;
     }
-    publishReminders(std::move(fetched), noIncompleteReminders);
+    publishReminders(std::move(sorted.items), std::move(sorted.keys), noIncompleteReminders);
 }
 
 void CalendarFeed::requestAccess(CalendarBackend::Kind kind)

@@ -78,7 +78,7 @@ private:
     // The events with an online-meeting link, found once per list.
     const QList<CalendarEvent> &meetingEvents() const;
     void publishEvents(QList<CalendarEvent> events, const QString &message);
-    void publishReminders(QList<CalendarReminder> reminders, const QString &message);
+    void publishReminders(QList<CalendarReminder> reminders, QList<qint64> dueKeys, const QString &message);
     QCoro::Task<> ask(CalendarBackend::Kind kind);
     QCoro::Task<> fetchReminders();
     QCoro::Task<> saveCompleted(CalendarReminder completed);
@@ -86,6 +86,9 @@ private:
     QPointer<CalendarBackend> m_backend;
     QList<CalendarEvent> m_events;
     QList<CalendarReminder> m_reminders;
+    // The reminders' due instants in milliseconds since 1970, in their order (the largest number
+    // for none), worked out where they were sorted.
+    QList<qint64> m_dueKeys;
     QString m_calendarMessage;
     QString m_reminderMessage;
     mutable std::optional<QList<CalendarEvent>> m_meetingEvents;

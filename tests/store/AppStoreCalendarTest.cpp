@@ -1,5 +1,6 @@
 #include "store/CalendarFeed.h"
 #include "support/IcsCalendarBackend.h"
+#include "support/LocalTimeCalls.h"
 #include "support/TakenSharedPool.h"
 #include "support/TestStore.h"
 
@@ -302,6 +303,36 @@ private Q_SLOTS:
         QVERIFY(!published.isEmpty() || published.wait());
         QCOMPARE(calendarTitles(store.reminders()),
                  (QStringList { "Sooner", "Day start", "Noon A", "Noon B", "Later", "Undated" }));
+    }
+
+    // Today's reminders among thousands are the ones sorted before the end of today, found
+    // without working out each one's due instant on the main thread again.
+    void todaysChoiceOfThousandsNeedsNoInstantsAgain()
+    {
+        QList<CalendarReminder> listed { listedReminder("Undated") };
+        for (int i = 0; i < 2000; ++i) {
+            listed.append(listedReminder(QString::number(i), QDate(2026, 3, 1 + i % 20),
+                                         i / 20 % 2 ? std::optional(QTime(23, 59)) : std::nullopt));
+        }
+        ListedReminders backend(listed);
+        TestStore t;
+        t.environment.calendar = &backend;
+        AppStore &store = t.create();
+        store.setFrozenDate(localTime(5, 9, 59).toUTC());
+        QSignalSpy published(&store, &AppStore::remindersChanged);
+        store.loadReminders();
+        QVERIFY(published.wait());
+        const DockWidget today { QUuid::createUuid(), "remindersToday", {}, {} };
+
+        const qint64 before = LocalTimeCalls::onMainThread();
+        const QList<CalendarReminder> shown = store.visibleReminders(today);
+        const qint64 onMainThread = LocalTimeCalls::onMainThread() - before;
+        QVERIFY2(onMainThread < 10,
+                 qPrintable(QString("%1 local times on the main thread").arg(onMainThread)));
+        // Due on the 1st to the 5th of March, the last ones at 23:59 on the 5th.
+        QCOMPARE(shown.size(), 500);
+        QCOMPARE(shown.last().dueDate, std::optional(QDate(2026, 3, 5)));
+        QCOMPARE(shown.last().dueTime, std::optional(QTime(23, 59)));
     }
 
     // Each kind's choice is kept between draws: it must still follow every change of the lists,

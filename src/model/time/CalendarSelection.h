@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTimeZone>
+#include <algorithm>
 #include <optional>
 
 // Which of the store's events a calendar widget shows and which reminders a reminders widget
@@ -96,6 +97,21 @@ QList<Reminder> visibleReminders(const QString &kind, const QList<Reminder> &rem
         }
     }
     return result;
+}
+
+// The same choice from reminders in the order of their due instants, given as `dueKeys`: those
+// instants in milliseconds since 1970, in the same order, the largest number standing for none.
+// Today's reminders are then the ones before the cut-off, found without working out any
+// reminder's instant again.
+template<typename Reminder>
+QList<Reminder> visibleReminders(const QString &kind, const QList<Reminder> &reminders,
+                                 const QList<qint64> &dueKeys, const QDateTime &now, const QTimeZone &zone)
+{
+    if (kind != QLatin1String("remindersToday")) {
+        return visibleReminders(kind, reminders, now, zone);
+    }
+    const qint64 cutOff = todayCutOff(now, zone).toMSecsSinceEpoch();
+    return reminders.mid(0, std::lower_bound(dueKeys.cbegin(), dueKeys.cend(), cutOff) - dueKeys.cbegin());
 }
 
 } // namespace CalendarSelection

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 #include <QFuture>
-#include <utility>
 #include <memory>
+#include <utility>
 
 typedef struct _GCancellable GCancellable;
 
@@ -14,9 +14,10 @@ typedef struct _GCancellable GCancellable;
 // and unreachable while there is no calendar service on the bus to give them or it stays
 // silent for `connectBound`. The registry is reached asynchronously at creation, so a missing
 // or stuck service never blocks the interface; an answer that comes late still counts. Events
-// and reminders are read with the service's asynchronous calls, whose answers arrive on the
-// main thread through the GLib main loop that Qt runs: `events()` answers at once with what the
-// last read found and announces `changed()` when a newer read finds otherwise. Saving a reminder
+// are read with the service's asynchronous calls, whose answers arrive on the main thread
+// through the GLib main loop that Qt runs: `events()` answers at once with what the last read
+// found and announces `changed()` when a newer read finds otherwise. Reminders are read, and
+// made from the tasks, on a GLib worker thread, however many there are. Saving a reminder
 // is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.
 // When the service leaves the bus (its processes ended) its connection is dropped: it is
 // unreachable until its registry is on the bus again, found again when it comes back or when

@@ -18,7 +18,8 @@ public:
 };
 
 // The registry and the connected calendars and task lists. Main thread only: every GLib
-// object here was made on it, so their signals and callbacks arrive on it too.
+// object here was made on it, so their signals and callbacks arrive on it too. Only the reading
+// of a task list runs on a worker (see incompleteTasks), with a client of its own reference.
 class EdsCalendarBackend::Service
 {
 public:
@@ -98,7 +99,8 @@ public:
         co_return events;
     }
 
-    // Every incomplete task of every enabled list, read with the service's asynchronous calls.
+    // Every incomplete task of every enabled list. Each list is read, and its tasks made into
+    // reminders, on a GLib worker thread: thousands of tasks cost the main thread nothing.
     static QCoro::Task<QList<CalendarReminder>> incompleteReminders(std::shared_ptr<Service> service,
                                                                     GObjectRef<GCancellable> cancellable)
     {
@@ -114,27 +116,12 @@ public:
             if (!client) {
                 continue;
             }
-            QFuture<QList<GObjectRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
-            QList<GObjectRef<ECalComponent>> tasks = co_await listing;
-            const QString sourceUid = EdsCalls::text(e_source_get_uid(source.get()));
-            const QString listTitle = EdsCalls::text(e_source_get_display_name(source.get()));
-            for (qsizetype i = 0; i < tasks.size(); ++i) {
-                // Thousands of tasks are read in pieces, the main thread serving its events
-                // between them; each task is let go of once read.
-                if (i > 0 && i % readPiece == 0) {
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                    if (g_cancellable_is_cancelled(cancellable.get())) {
-                        co_return {};
-                    }
-                }
-                const GObjectRef<ECalComponent> task = std::exchange(tasks[i], GObjectRef<ECalComponent>());
-                if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
-                    continue;
-                }
-                CalendarReminder reminder = reminderOf(task.get(), sourceUid, listTitle);
-                QCoro::Task<> dating = resolveDue(client, task, cancellable, reminder);
-                co_await dating;
-                reminders.append(std::move(reminder));
+            QFuture<QList<CalendarReminder>> reading
+                = incompleteTasks(client, EdsCalls::text(e_source_get_uid(source.get())),
+                                  EdsCalls::text(e_source_get_display_name(source.get())), cancellable);
+            reminders.append(co_await reading);
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
             }
         }
         co_return reminders;
@@ -184,9 +171,6 @@ public:
     }
 
 private:
-    // Tasks read in one go on the main thread: a few milliseconds' work.
-    static constexpr qsizetype readPiece = 100;
-
     static void sourcesChanged(ESourceRegistry *, ESource *, gpointer data)
     {
         static_cast<Service *>(data)->announceChange();
@@ -387,62 +371,106 @@ private:
             });
     }
 
-    static QFuture<QList<GObjectRef<ECalComponent>>>
-    incompleteTasks(const GObjectRef<ECalClient> &client, const GObjectRef<GCancellable> &cancellable)
+    // A list's reading on a worker: what it reads from, and the reminders it made.
+    struct TaskReading
     {
-        return EdsCalls::AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
-            [client](GObject *, GAsyncResult *result) {
-                GSList *components = nullptr;
-                EdsCalls::ErrorSlot error;
-                QList<GObjectRef<ECalComponent>> tasks;
-                // A failed read gives nothing.
-                if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
-                                                                 error.out())) {
-                    for (GSList *item = components; item; item = item->next) {
-                        tasks.append(GObjectRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
-                    }
-                    g_slist_free(components);
-                } else {
-                    error.log("could not read a reminders list:");
-                }
-                return tasks;
+        QString sourceUid;
+        QString listTitle;
+        QList<CalendarReminder> reminders;
+        QPromise<QList<CalendarReminder>> promise;
+    };
+
+    // The incomplete tasks of one list as reminders, read with the service's calls waited for on
+    // a GLib worker thread (GLib does not wait for its workers at exit), the answer handed over
+    // on the main thread. Cancelling ends the calls under way and gives nothing.
+    static QFuture<QList<CalendarReminder>> incompleteTasks(const GObjectRef<ECalClient> &client,
+                                                            QString sourceUid, QString listTitle,
+                                                            const GObjectRef<GCancellable> &cancellable)
+    {
+        auto *reading = new TaskReading { std::move(sourceUid), std::move(listTitle), {}, {} };
+        reading->promise.start();
+        QFuture<QList<CalendarReminder>> future = reading->promise.future();
+        // GLib runs the callback exactly once, on this thread, also when cancelled.
+        GTask *task = g_task_new(
+            client.get(), cancellable.get(),
+            [](GObject *, GAsyncResult *, gpointer data) {
+                const std::unique_ptr<TaskReading> done(static_cast<TaskReading *>(data));
+                done->promise.addResult(std::move(done->reminders));
+                done->promise.finish();
             },
-            [&](GAsyncReadyCallback callback, gpointer data) {
-                e_cal_client_get_object_list_as_comps(client.get(), "(not is-completed?)", cancellable.get(),
-                                                      callback, data);
-            });
+            reading);
+        g_task_set_task_data(task, reading, nullptr);
+        g_task_run_in_thread(task, [](GTask *running, gpointer source, gpointer data, GCancellable *cancel) {
+            auto *reading = static_cast<TaskReading *>(data);
+            reading->reminders
+                = readTasks(E_CAL_CLIENT(source), reading->sourceUid, reading->listTitle, cancel);
+            g_task_return_boolean(running, TRUE);
+        });
+        g_object_unref(task);
+        return future;
     }
 
-    // The due instant of a task, in the zone its TZID names, which the service resolves.
-    static QCoro::Task<> resolveDue(GObjectRef<ECalClient> client, GObjectRef<ECalComponent> task,
-                                    GObjectRef<GCancellable> cancellable, CalendarReminder &reminder)
+    // Worker thread: the list's incomplete tasks, each let go of once read; nothing when the
+    // read failed or was cancelled.
+    static QList<CalendarReminder> readTasks(ECalClient *client, const QString &sourceUid,
+                                             const QString &listTitle, GCancellable *cancellable)
     {
-        ECalComponentDateTime *due = e_cal_component_get_due(task.get());
+        GSList *components = nullptr;
+        EdsCalls::ErrorSlot error;
+        if (!e_cal_client_get_object_list_as_comps_sync(client, "(not is-completed?)", &components,
+                                                        cancellable, error.out())) {
+            error.log("could not read a reminders list:");
+            return {};
+        }
+        QList<CalendarReminder> reminders;
+        // The zones the tasks' due times name, looked up once each; null for one not found.
+        QHash<QByteArray, GObjectRef<ICalTimezone>> zones;
+        for (GSList *item = components; item; item = item->next) {
+            const GObjectRef<ECalComponent> task(static_cast<ECalComponent *>(item->data));
+            if (g_cancellable_is_cancelled(cancellable)
+                || e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
+                continue;
+            }
+            CalendarReminder reminder = reminderOf(task.get(), sourceUid, listTitle);
+            readDue(client, task.get(), zones, cancellable, reminder);
+            reminders.append(std::move(reminder));
+        }
+        g_slist_free(components);
+        if (g_cancellable_is_cancelled(cancellable)) {
+            return {};
+        }
+        return reminders;
+    }
+
+    // Worker thread: the due instant of a task, in the zone its TZID names, which the service
+    // resolves.
+    static void readDue(ECalClient *client, ECalComponent *task,
+                        QHash<QByteArray, GObjectRef<ICalTimezone>> &zones, GCancellable *cancellable,
+                        CalendarReminder &reminder)
+    {
+        ECalComponentDateTime *due = e_cal_component_get_due(task);
         if (!due) {
-            co_return;
+            return;
         }
         const std::unique_ptr<ECalComponentDateTime, void (*)(gpointer)> held(due,
                                                                               &e_cal_component_datetime_free);
         ICalTime *value = e_cal_component_datetime_get_value(due);
         const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
         if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
-            QFuture<GObjectRef<ICalTimezone>> looking = EdsCalls::AsyncCall<GObjectRef<ICalTimezone>>::start(
-                [client](GObject *, GAsyncResult *result) {
-                    ICalTimezone *zone = nullptr;
-                    EdsCalls::ErrorSlot error;
-                    // The zone belongs to the client's cache: take a reference of our own.
-                    if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
-                        return GObjectRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
-                    }
-                    return GObjectRef<ICalTimezone>();
-                },
-                [&](GAsyncReadyCallback callback, gpointer data) {
-                    e_cal_client_get_timezone(client.get(), tzid.constData(), cancellable.get(), callback,
-                                              data);
-                });
-            const GObjectRef<ICalTimezone> zone = co_await looking;
-            if (zone) {
-                i_cal_time_set_timezone(value, zone.get());
+            auto zone = zones.find(tzid);
+            if (zone == zones.end()) {
+                ICalTimezone *found = nullptr;
+                EdsCalls::ErrorSlot error;
+                // The zone belongs to the client's cache: take a reference of our own.
+                zone = zones.insert(
+                    tzid,
+                    e_cal_client_get_timezone_sync(client, tzid.constData(), &found, cancellable, error.out())
+                            && found
+                        ? GObjectRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(found)))
+                        : GObjectRef<ICalTimezone>());
+            }
+            if (*zone) {
+                i_cal_time_set_timezone(value, zone->get());
             }
         }
         const QDateTime instant = EdsCalls::toDateTime(value);

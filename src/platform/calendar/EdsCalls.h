@@ -1,7 +1,8 @@
 #pragma once
 
 // The calendar service's calls as the backend makes them: error slots, calls awaited as futures,
-// bounded waits and the expansion of recurring events. Main thread only.
+// bounded waits and the expansion of recurring events. Main thread only, but for the error slot
+// and the conversions of text and times, which the reading of task lists uses on a worker.
 
 #include "model/common/DomainError.h"
 #include "platform/GObjectRef.h"
