@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPromise>
+#include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -222,9 +223,14 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
     Pieces &pieces = m_pieces[editor];
     // Text set from elsewhere meanwhile (the field takes no input now) ends the paste where it
     // got to.
-    if ((pieces.inserted > 0 && editor->document()->characterCount() != pieces.length) || !editor->isEnabled()
-        || editor->isReadOnly()) {
+    const bool replaced = pieces.inserted > 0 && editor->document()->characterCount() != pieces.length;
+    if (replaced || !editor->isEnabled() || editor->isReadOnly()) {
+        // The pieces that went in were not told of yet; text set from elsewhere told itself.
+        const bool untold = pieces.inserted > 0 && !replaced;
         m_pieces.remove(editor);
+        if (untold) {
+            Q_EMIT editor->textChanged();
+        }
         Q_EMIT pasted(editor);
         return;
     }
@@ -235,8 +241,14 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
     } else {
         pieces.cursor.joinPreviousEditBlock();
     }
-    pieces.cursor.insertText(QStringView(pieces.text).sliced(pieces.inserted, end - pieces.inserted).toString());
-    pieces.cursor.endEditBlock();
+    {
+        // The editor tells of the paste once, with its last piece: what its owner does with a
+        // change (a note reads its whole text to keep it) is then done once, not for each piece.
+        const QSignalBlocker quiet(end < pieces.text.size() ? editor : nullptr);
+        pieces.cursor.insertText(
+            QStringView(pieces.text).sliced(pieces.inserted, end - pieces.inserted).toString());
+        pieces.cursor.endEditBlock();
+    }
     pieces.inserted = end;
     pieces.length = editor->document()->characterCount();
     editor->setTextCursor(pieces.cursor);

@@ -21,8 +21,9 @@ class QWidget;
 // the application, this takes those events from every line edit and plain text editor and reads
 // the text on a worker through the pasteboard's own reader, which gives up after 2 s; the text
 // goes in once it came, when the field still takes it, as one undo step; a long text goes into
-// an editor a piece per turn of the event loop, the editor taking no other input meanwhile. The
-// fields' menus are the same items without that question.
+// an editor a piece per turn of the event loop, the editor taking no other input meanwhile and
+// telling of the change once, with the last piece. The fields' menus are the same items without
+// that question.
 class TextFieldPaste : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "model/routines/HabitMath.h"
 #include "model/time/DateFormatterCache.h"
+#include "support/MemoryPasteboard.h"
 #include "support/OpenedPanel.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
@@ -12,6 +13,7 @@
 #include "ui/panels/sections/TimerSection.h"
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/WaterSection.h"
+#include "ui/shell/TextFieldPaste.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
@@ -21,8 +23,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimeZone>
 #include <limits>
 
@@ -63,6 +67,7 @@ class ProductivitySectionsTest : public QObject
 
 private Q_SLOTS:
     void notesWriteEveryEdit();
+    void notesTakeALongPasteAsOneEdit();
     void notesEditorSitsOnAFaintWash_data();
     void notesEditorSitsOnAFaintWash();
     void waterCountsToday_data();
@@ -110,6 +115,32 @@ void ProductivitySectionsTest::notesWriteEveryEdit()
     QCOMPARE(editor->toPlainText(), u"from the dock"_s);
     notes.store->set(notes.id, u"text"_s, u"typed"_s);
     QCOMPARE(editor->toPlainText(), u"typed"_s);
+}
+
+// A paste far longer than a piece goes into the editor over several turns of the event loop,
+// and the note takes it as one edit: one write of its whole text, where a write for each piece
+// read the growing note out of the editor again each time.
+void ProductivitySectionsTest::notesTakeALongPasteAsOneEdit()
+{
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s);
+    QPlainTextEdit *editor = notes.section().editor();
+    QTest::keyClicks(editor, u"typed "_s);
+    QString text;
+    for (int line = 1; text.size() < 1'000'000; ++line) {
+        text += u"Line %1 of a long log pasted into a note.\n"_s.arg(line);
+    }
+    MemoryPasteboard pasteboard;
+    pasteboard.copyText(text);
+    TextFieldPaste paste(pasteboard);
+    QSignalSpy pasted(&paste, &TextFieldPaste::pasted);
+    QSignalSpy pieces(editor->document(), &QTextDocument::contentsChanged);
+    QSignalSpy written(notes.store, &AppStore::configChanged);
+
+    paste.paste(editor);
+    QVERIFY(pasted.wait(30'000));
+    QVERIFY(pieces.size() > 2);
+    QCOMPARE(written.size(), 1);
+    QVERIFY(notes.option(u"text"_s) == u"typed "_s + text);
 }
 
 void ProductivitySectionsTest::notesEditorSitsOnAFaintWash_data()

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -207,8 +208,8 @@ private Q_SLOTS:
     }
 
     // A text far longer than a line edit holds is refused, with a sentence saying so. An editor
-    // takes one longer than that, over several turns of the event loop and as one undo step, and
-    // refuses one longer than a note is kept.
+    // takes one longer than that, over several turns of the event loop and as one undo step,
+    // telling of the change once, and refuses one longer than a note is kept.
     void aLongTextIsTakenOrRefused_data()
     {
         QTest::addColumn<bool>("multiLine");
@@ -240,12 +241,13 @@ private Q_SLOTS:
         connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
         int turnsAtFirstChange = -1;
         int turnsAtLastChange = -1;
-        connect(m_editor, &QPlainTextEdit::textChanged, &turn, [&] {
+        connect(m_editor->document(), &QTextDocument::contentsChanged, &turn, [&] {
             if (turnsAtFirstChange < 0) {
                 turnsAtFirstChange = turns;
             }
             turnsAtLastChange = turns;
         });
+        QSignalSpy told(m_editor, &QPlainTextEdit::textChanged);
         QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
         QSignalSpy refused(m_paste.get(), &TextFieldPaste::refused);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
@@ -261,6 +263,7 @@ private Q_SLOTS:
         QVERIFY(refused.isEmpty());
         QVERIFY(fieldText() == u"typed "_s + text);
         QVERIFY(turnsAtLastChange > turnsAtFirstChange);
+        QCOMPARE(told.size(), 1);
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(fieldText(), u"typed "_s);
     }
