@@ -17,8 +17,10 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeZone>
 #include <limits>
@@ -68,6 +71,10 @@ class ProductivitySectionsTest : public QObject
 private Q_SLOTS:
     void notesWriteEveryEdit();
     void notesTakeALongPasteAsOneEdit();
+    void notesKeepWhatTheEditorHolds_data();
+    void notesKeepWhatTheEditorHolds();
+    void notesCopyTheirPlainText_data();
+    void notesCopyTheirPlainText();
     void notesEditorSitsOnAFaintWash_data();
     void notesEditorSitsOnAFaintWash();
     void waterCountsToday_data();
@@ -141,6 +148,105 @@ void ProductivitySectionsTest::notesTakeALongPasteAsOneEdit()
     QVERIFY(pieces.size() > 2);
     QCOMPARE(written.size(), 1);
     QVERIFY(notes.option(u"text"_s) == u"typed "_s + text);
+}
+
+// Whatever the edit, the note keeps the editor's text as plain text reads it: a line break
+// between lines, a no-break space as a space.
+void ProductivitySectionsTest::notesKeepWhatTheEditorHolds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("typed at the end") << u"type"_s;
+    QTest::newRow("typed at the start") << u"type at start"_s;
+    QTest::newRow("a new line in the middle") << u"return"_s;
+    QTest::newRow("a selection replaced") << u"replace"_s;
+    QTest::newRow("a selection deleted") << u"delete"_s;
+    QTest::newRow("all deleted") << u"delete all"_s;
+    QTest::newRow("undone") << u"undo"_s;
+    QTest::newRow("undone and redone") << u"redo"_s;
+    QTest::newRow("lines ending in CR LF and a no-break space inserted") << u"insert"_s;
+    QTest::newRow("changed elsewhere, then typed") << u"elsewhere"_s;
+}
+
+void ProductivitySectionsTest::notesKeepWhatTheEditorHolds()
+{
+    QFETCH(QString, edit);
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s,
+                                           { { u"text"_s, u"one two\nthree\u00a0four\n\nfive"_s } });
+    QPlainTextEdit *editor = notes.section().editor();
+    QTextCursor cursor = editor->textCursor();
+    const auto select = [&](int from, int to) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    };
+    cursor.movePosition(QTextCursor::End);
+    editor->setTextCursor(cursor);
+    if (edit == "type"_L1) {
+        QTest::keyClicks(editor, u"six"_s);
+    } else if (edit == "type at start"_L1) {
+        select(0, 0);
+        QTest::keyClicks(editor, u"zero "_s);
+    } else if (edit == "return"_L1) {
+        select(3, 3);
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else if (edit == "replace"_L1) {
+        select(4, 12);
+        QTest::keyClicks(editor, u"2"_s);
+    } else if (edit == "delete"_L1) {
+        select(6, 16);
+        QTest::keyClick(editor, Qt::Key_Delete);
+    } else if (edit == "delete all"_L1) {
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+    } else if (edit == "undo"_L1 || edit == "redo"_L1) {
+        QTest::keyClicks(editor, u" six"_s);
+        select(0, 7);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        editor->undo();
+        if (edit == "redo"_L1) {
+            editor->redo();
+        }
+    } else if (edit == "insert"_L1) {
+        select(8, 8);
+        editor->insertPlainText(u"a\r\nb\u00a0c\u2029d"_s);
+    } else if (edit == "elsewhere"_L1) {
+        notes.store->set(notes.id, u"text"_s, u"from the dock\u00a0tile"_s);
+        QTest::keyClicks(editor, u"!"_s);
+    }
+    QCOMPARE(notes.option(u"text"_s), editor->toPlainText());
+}
+
+// Copying from a note gives its plain text alone, line breaks as they are and a no-break space
+// as a space, as plain text reads it.
+void ProductivitySectionsTest::notesCopyTheirPlainText_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("all") << 0 << -1 << u"first\nsecond line"_s;
+    QTest::newRow("across a line break") << 3 << 9 << u"st\nsec"_s;
+}
+
+void ProductivitySectionsTest::notesCopyTheirPlainText()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, copied);
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, u"first\nsecond\u00a0line"_s } });
+    QPlainTextEdit *editor = notes.section().editor();
+    if (to < 0) {
+        editor->selectAll();
+    } else {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
+    editor->copy();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->formats(), QStringList { u"text/plain"_s });
+    QCOMPARE(data->text(), copied);
 }
 
 void ProductivitySectionsTest::notesEditorSitsOnAFaintWash_data()

@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/NoteEditor.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QLabel>
@@ -34,7 +35,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(WidgetPanel::sectionSpacing);
 
-    m_editor = new QPlainTextEdit(this);
+    m_editor = new NoteEditor(this);
     m_editor->setAccessibleName(u"Note"_s);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFixedHeight(editorHeight);
@@ -53,7 +54,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(caption);
 
     m_shown = m_panel.widget().options.value(textKey);
-    m_editor->setPlainText(m_shown);
+    m_editor->setText(m_shown);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &NotesSection::edited);
     connect(&m_panel, &WidgetPanel::changed, this, &NotesSection::evaluate);
 }
@@ -78,15 +79,20 @@ void NotesSection::evaluate()
     if (option == std::exchange(m_written, QString())) {
         return;
     }
-    if (m_editor->toPlainText() != option) {
+    if (m_editor->plainText() != option) {
         const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(option);
+        m_editor->setText(option);
     }
+}
+
+QPlainTextEdit *NotesSection::editor() const
+{
+    return m_editor;
 }
 
 void NotesSection::edited()
 {
-    const QString text = m_editor->toPlainText();
+    const QString text = m_editor->plainText();
     if (m_panel.widget().options.value(textKey) == text && m_panel.widget().options.contains(textKey)) {
         return;
     }

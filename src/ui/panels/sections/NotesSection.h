@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class NoteEditor;
 class QPlainTextEdit;
 class WidgetPanel;
 
@@ -17,7 +18,7 @@ public:
 
     explicit NotesSection(WidgetPanel &panel, QWidget *parent = nullptr);
 
-    QPlainTextEdit *editor() const { return m_editor; }
+    QPlainTextEdit *editor() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,7 +28,7 @@ private:
     void edited();
 
     WidgetPanel &m_panel;
-    QPlainTextEdit *m_editor;
+    NoteEditor *m_editor;
     // The option as last shown, so that a write the store drops does not undo the typing.
     QString m_shown;
     // The text this section last wrote.
