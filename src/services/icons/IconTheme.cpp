@@ -5,11 +5,16 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
+#include <dirent.h>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,8 +56,39 @@ QStringList list(const QString &value)
     return items;
 }
 
+// The names in a folder, read without asking about each; none when it is no folder (a FIFO or a
+// device is refused at once).
+std::optional<QStringList> namesIn(const QString &folder)
+{
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing) {
+        return std::nullopt;
+    }
+    QStringList names;
+    while (const dirent *entry = ::readdir(listing)) {
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Where a picture of a theme was listed: the place that holds it and its extension, by their
+// positions in the theme's places and in `extensions`.
+struct Listed
+{
+    qsizetype place = 0;
+    qsizetype extension = 0;
+
+    bool operator<(const Listed &other) const
+    {
+        return std::pair(place, extension) < std::pair(other.place, other.extension);
+    }
+};
+
 // A theme as found in the search folders: its parents, and each of its index's folders that
-// exists in one of them.
+// exists in one of them, with the pictures they held when listed. A lookup then asks the file
+// system only about the files it finds, where one by one it asked each folder for each name
+// under three extensions: thousands of questions for a name no folder has.
 struct Theme
 {
     struct Place
@@ -63,8 +99,21 @@ struct Theme
 
     QStringList parents;
     QList<Place> places;
+    // By name less extension, in the order a lookup takes them: by place, then by extension.
+    QHash<QString, QList<Listed>> pictures;
     std::chrono::steady_clock::time_point listed;
 };
+
+// The extension of a picture's file name among `extensions`; none for another file.
+std::optional<qsizetype> extensionOf(const QString &name)
+{
+    for (qsizetype i = 0; i < extensions.size(); ++i) {
+        if (name.size() > extensions.at(i).size() && name.endsWith(extensions.at(i))) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
 
 Theme load(const QString &name, const QStringList &folders)
 {
@@ -96,11 +145,26 @@ Theme load(const QString &name, const QStringList &folders)
     theme.parents = index.parents;
     for (const Folder &entry : std::as_const(index.folders)) {
         for (const QString &folder : folders) {
+            if (isResource(folder)) {
+                continue;
+            }
             const QString path = folder + u'/' + name + u'/' + entry.path;
-            if (!isResource(folder) && QFileInfo(path).isDir()) {
-                theme.places.append({ path, entry });
+            const std::optional<QStringList> names = namesIn(path);
+            if (!names) {
+                continue;
+            }
+            const qsizetype place = theme.places.size();
+            theme.places.append({ path, entry });
+            for (const QString &file : *names) {
+                if (const std::optional<qsizetype> extension = extensionOf(file)) {
+                    theme.pictures[file.chopped(extensions.at(*extension).size())].append(
+                        { place, *extension });
+                }
             }
         }
+    }
+    for (QList<Listed> &listed : theme.pictures) {
+        std::sort(listed.begin(), listed.end());
     }
     return theme;
 }
@@ -139,16 +203,31 @@ QStringList chain(const QString &theme, const QStringList &folders)
     return order;
 }
 
-// The first picture of `stem` with a known extension that is a regular file small enough to read.
-std::optional<QString> picture(const QString &stem)
+// Whether a listed picture is a regular file small enough to read.
+bool readable(const QFileInfo &picture)
 {
-    for (const QString &extension : extensions) {
-        const QFileInfo info(stem + extension);
-        if (info.isFile() && info.size() <= IconFileEngine::largestFile) {
-            return info.filePath();
+    return picture.isFile() && picture.size() <= IconFileEngine::largestFile;
+}
+
+// The names an unthemed folder held when listed at most themeLifetime ago; none when it is no
+// folder.
+const std::optional<QSet<QString>> &unthemedNames(const QString &folder)
+{
+    struct Listing
+    {
+        std::optional<QSet<QString>> names;
+        std::chrono::steady_clock::time_point listed;
+    };
+    static QHash<QString, Listing> listings;
+    auto found = listings.find(folder);
+    if (found == listings.end() || std::chrono::steady_clock::now() - found->listed >= themeLifetime) {
+        Listing listing { std::nullopt, std::chrono::steady_clock::now() };
+        if (const std::optional<QStringList> names = namesIn(folder)) {
+            listing.names = QSet<QString>(names->cbegin(), names->cend());
         }
+        found = listings.insert(folder, std::move(listing));
     }
-    return std::nullopt;
+    return found->names;
 }
 
 IconFile fileOf(const QString &path, const Folder &folder)
@@ -162,13 +241,26 @@ IconFile fileOf(const QString &path, const Folder &folder)
     return file;
 }
 
+// The first readable picture of the name in each place of the first theme that has one.
 QList<IconFile> themed(const QString &name, const QStringList &themes, const QStringList &folders)
 {
     for (const QString &theme : themes) {
+        const Theme &listed = themeNamed(theme, folders);
+        const auto pictures = listed.pictures.constFind(name);
+        if (pictures == listed.pictures.cend()) {
+            continue;
+        }
         QList<IconFile> found;
-        for (const Theme::Place &place : themeNamed(theme, folders).places) {
-            if (const std::optional<QString> path = picture(place.path + u'/' + name)) {
-                found.append(fileOf(*path, place.folder));
+        qsizetype taken = -1;
+        for (const Listed &picture : *pictures) {
+            if (picture.place == taken) {
+                continue;
+            }
+            const Theme::Place &place = listed.places.at(picture.place);
+            const QFileInfo info(place.path + u'/' + name + extensions.at(picture.extension));
+            if (readable(info)) {
+                found.append(fileOf(info.filePath(), place.folder));
+                taken = picture.place;
             }
         }
         if (!found.isEmpty()) {
@@ -290,11 +382,17 @@ QList<IconFile> files(const QString &name, const QString &theme, const QStringLi
         if (isResource(folder)) {
             continue;
         }
-        if (const std::optional<QString> path = picture(folder + u'/' + name)) {
-            IconFile file;
-            file.path = *path;
-            file.scalable = path->endsWith(u".svg"_s);
-            return { file };
+        const std::optional<QSet<QString>> &names = unthemedNames(folder);
+        for (const QString &extension : extensions) {
+            if (!names || !names->contains(name + extension)) {
+                continue;
+            }
+            if (const QFileInfo info(folder + u'/' + name + extension); readable(info)) {
+                IconFile file;
+                file.path = info.filePath();
+                file.scalable = extension == ".svg"_L1;
+                return { file };
+            }
         }
     }
     return {};

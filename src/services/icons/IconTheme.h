@@ -49,7 +49,9 @@ QStringList readableFolders(const QStringList &folders);
 // Every file of the icon `name` in the first theme that has it, looked for in `folders`: the
 // theme `theme` (hicolor when empty), its parents, then hicolor; failing that, the name less its
 // last dash-separated part, and so on; failing that, `name` as a picture in `unthemed`. A file that
-// is not a regular file within IconFileEngine::largestFile is left out.
+// is not a regular file within IconFileEngine::largestFile is left out. The folders are looked
+// for in what they held when listed, at most a minute before, so a picture put in meanwhile
+// shows within a minute, as a folder made meanwhile does.
 QList<IconFile> files(const QString &name, const QString &theme, const QStringList &folders,
                       const QStringList &unthemed);
 

@@ -3,6 +3,7 @@
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pictures.h"
+#include "support/StatCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -130,6 +131,70 @@ private Q_SLOTS:
         const QImage image = icon.pixmap(side, side).toImage();
         QCOMPARE(image.width(), drawn);
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), colour);
+    }
+
+    // A file search shows two dozen files of as many types, each looked up by its type's icon
+    // names, most of which no theme has. The lookups ask the file system only about the files
+    // they find: a theme's folders are listed, not asked each for each name under each extension,
+    // which for a desktop's two themes of hundreds of folders came to thousands of questions a
+    // name on the main thread.
+    void asksOnlyAboutTheFilesItFinds()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QStringList contexts { u"apps"_s, u"mimetypes"_s, u"places"_s, u"status"_s, u"actions"_s };
+        QByteArray folders = "[Icon Theme]\nName=Wide\nInherits=hicolor\nDirectories=";
+        QByteArray groups;
+        for (const int size : { 16, 22, 24, 32, 48, 64, 96, 128 }) {
+            for (const QString &context : contexts) {
+                const QByteArray folder
+                    = QByteArray::number(size) + 'x' + QByteArray::number(size) + '/' + context.toUtf8();
+                folders += folder + ',';
+                groups += "\n[" + folder + "]\nSize=" + QByteArray::number(size) + "\nType=Fixed\n";
+                for (const QString &theme : { u"Wide"_s, u"hicolor"_s }) {
+                    QVERIFY(QDir(root.path()).mkpath(theme + u'/' + QString::fromUtf8(folder)));
+                }
+            }
+        }
+        for (const QString &theme : { u"Wide"_s, u"hicolor"_s }) {
+            QVERIFY(writeFile(root.filePath(theme + u"/index.theme"_s), folders + '\n' + groups));
+        }
+        for (const int size : { 16, 24, 48 }) {
+            QVERIFY(writeFile(root.filePath(u"Wide/%1x%1/mimetypes/text-x-generic.png"_s.arg(size)),
+                              Pictures::png(Pictures::solid(size, size, Qt::gray))));
+        }
+        QVERIFY(writeFile(root.filePath(u"hicolor/48x48/mimetypes/application-pdf.png"_s),
+                          Pictures::png(Pictures::solid(48, 48, Qt::red))));
+        QVERIFY(writeFile(root.filePath(u"pixmaps/audio-x-generic.xpm"_s), "/* XPM */"));
+
+        // The icon names of the types a file search shows, and the names less their last parts.
+        const QStringList names = u"application-pdf text-x-generic audio-x-generic "
+                                  u"application-vnd.oasis.opendocument.text x-office-document "
+                                  u"application-x-compressed-tar package-x-generic image-png image-x-generic "
+                                  u"video-x-matroska video-x-generic text-x-python text-x-script "
+                                  u"application-json text-html application-x-cd-image application-epub+zip "
+                                  u"text-calendar x-office-calendar font-x-generic application-x-deb "
+                                  u"audio-flac text-x-csrc inode-directory folder"_s.split(u' ');
+        StatCalls::watch(root.path());
+        const qint64 before = StatCalls::onMainThread();
+        QStringList found;
+        for (const QString &name : names) {
+            for (const IconFile &file :
+                 IconTheme::files(name, u"Wide"_s, { root.path() }, { root.filePath(u"pixmaps"_s) })) {
+                found.append(QDir(root.path()).relativeFilePath(file.path));
+            }
+        }
+        const qint64 asked = StatCalls::onMainThread() - before;
+
+        found.sort();
+        QCOMPARE(found,
+                 (QStringList { u"Wide/16x16/mimetypes/text-x-generic.png"_s,
+                                u"Wide/24x24/mimetypes/text-x-generic.png"_s,
+                                u"Wide/48x48/mimetypes/text-x-generic.png"_s,
+                                u"hicolor/48x48/mimetypes/application-pdf.png"_s,
+                                u"pixmaps/audio-x-generic.xpm"_s }));
+        QVERIFY2(asked <= found.size(),
+                 qPrintable(u"%1 questions for %2 files"_s.arg(asked).arg(found.size())));
     }
 };
 
