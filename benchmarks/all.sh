@@ -48,6 +48,7 @@ run hostile_folder_settings benchmarks/hostile-folder-settings.sh "$build/src/ha
 run app_icon_drop benchmarks/app-icon-drop.sh "$build/src/halvorn" "$build/benchmarks/file_drag_source"
 run eds_comes_back benchmarks/eds-comes-back.sh "$build/src/halvorn" 3
 run eds_many_tasks benchmarks/eds-many-tasks.sh "$build/src/halvorn" 2
+run file_search_icons benchmarks/file-search-icons.sh "$build/src/halvorn" 3
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10
