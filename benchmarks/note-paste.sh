@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs halvorn with a Quick Note tile and pastes 3 MB of text into its note while another program
-# owns the clipboard, as a user pastes a long log. The program runs on one core (core 0, or the
+# Runs halvorn with a Quick Note tile and pastes 7.9 MiB of text into its note while another
+# program owns the clipboard, as a user pastes a long log (a note holds at most 8 MiB), then
+# selects all of it and deletes it. The program runs on one core (core 0, or the
 # core in HALVORN_CORE) under Xvfb + openbox, on a private session bus with the accessibility bus,
 # with a fresh home. The tile and the note's editor are found as a screen reader finds them.
 #
@@ -10,6 +11,7 @@
 #   start        until the Quick Note tile shows
 #   panel        the tile clicked, until the note's editor shows, then 2 s
 #   paste        Ctrl+V in the editor, until the settings file holds the whole note, then 2 s
+#   delete       Ctrl+A and Delete, until the settings file holds an empty note, then 2 s
 #   quitting     SIGTERM, until the program ended
 # Prints one line a run: the seconds until the note was saved, the longest stall of each phase as
 # whole/own (own: less the thread's wait for the core), the milliseconds SIGTERM took, and whether
@@ -24,7 +26,7 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 failed=0
-echo "run  saved_s  stall_ms(start panel paste)  quit_ms  held"
+echo "run  saved_s  stall_ms(start panel paste delete)  quit_ms  held"
 for run in $(seq "$runs"); do
     run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
 import atexit, json, os, subprocess, sys, time, uuid
@@ -50,11 +52,11 @@ shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "scratchNot
 with open(config_path, "w") as f:
     json.dump(configuration, f)
 
-# 3 MB of a log's lines.
+# 7.9 MiB of a log's lines.
 lines = []
 size = 0
 number = 0
-while size < 3_000_000:
+while size < 79 * 1024 * 1024 // 10:
     number += 1
     line = "%06d 2026-12-16 22:%02d:%02d worker[%d]: request served in %d ms, %d bytes, cache %s\n" % (
         number, number // 60 % 60, number % 60, 4000 + number % 17, number % 997, number * 37 % 65536,
@@ -128,8 +130,18 @@ if figures["saved"] is None:
 time.sleep(2)
 shot("3-pasted")
 
+mark_phase(mark, "delete")
+if editor:
+    xdotool("key", "ctrl+a")
+    time.sleep(0.5)
+    xdotool("key", "Delete")
+if seconds_until(program, lambda: saved_note() == "", 60, 0.5) is None:
+    held.append("the emptied note was not saved")
+time.sleep(2)
+shot("4-deleted")
+
 mark_phase(mark, "quitting")
-stalls_text, quit_ms = end_run(program, watcher, ("start", "panel", "paste"), held)
+stalls_text, quit_ms = end_run(program, watcher, ("start", "panel", "paste", "delete"), held)
 owner.kill()
 finish_run((run, "-" if figures["saved"] is None else "%.1f" % figures["saved"], stalls_text), quit_ms, held,
            home, out)
