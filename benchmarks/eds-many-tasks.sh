@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs halvorn with reminders and calendar tiles while the desktop's calendar service
-# (evolution-data-server) holds 2,000 open tasks and 5,000 events, as a busy user's lists do. The
-# program runs on one core (core 0, or the core in HALVORN_CORE) under Xvfb + openbox, on a
-# private session bus that starts the real service from service files of its own (see
-# tests/support/with-service-folder-bus.sh), with a fresh home whose personal task list and
-# calendar hold them: tasks due from ten days ago to twenty days on, half of them with a time of
-# day; events about an hour apart from a hundred days ago to a hundred days on. The dock shows a
-# Next Reminder, a Due Today and a Next 3 Events tile, read as a screen reader reads them.
+# (evolution-data-server) holds 2,000 open tasks (or the number in HALVORN_TASKS) and 5,000
+# events, as a busy user's lists do. The program runs on one core (core 0, or the core in
+# HALVORN_CORE) under Xvfb + openbox, on a private session bus that starts the real service from
+# service files of its own (see tests/support/with-service-folder-bus.sh), with a fresh home
+# whose personal task list and calendar hold them: tasks due from ten days ago to twenty days
+# on, half of them with a time of day; events about an hour apart from a hundred days ago to a
+# hundred days on. The dock shows a Next Reminder, a Due Today and a Next 3 Events tile, read as
+# a screen reader reads them.
 #
 # The steps, each a phase of benchmarks/main-thread-stalls.py, which watches the main thread from
 # the outside all the while:
@@ -45,7 +46,7 @@ def stamp(seconds, with_time=True):
     return time.strftime("%Y%m%dT%H%M%S" if with_time else "%Y%m%d", time.localtime(seconds))
 
 tasks = ["BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Benchmark//EN\r\n"]
-for i in range(2000):
+for i in range(int(os.environ.get("HALVORN_TASKS", "2000"))):
     # Noon keeps a day's arithmetic clear of a change of time.
     day = today + 43200 + (i % 30 - 10) * 86400
     due = ("DUE:%s" % stamp(day - 43200 + 3600 * (8 + i % 10))) if i % 2 else ("DUE;VALUE=DATE:%s" % stamp(day, False))
