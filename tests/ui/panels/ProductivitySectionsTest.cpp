@@ -3,6 +3,7 @@
 #include "support/MemoryPasteboard.h"
 #include "support/OpenedPanel.h"
 #include "support/PaintRecorder.h"
+#include "support/PlainTextCalls.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/panels/WidgetPanel.h"
@@ -71,6 +72,7 @@ class ProductivitySectionsTest : public QObject
 private Q_SLOTS:
     void notesWriteEveryEdit();
     void notesTakeALongPasteAsOneEdit();
+    void notesEditALongNoteWithoutCopyingIt();
     void notesKeepWhatTheEditorHolds_data();
     void notesKeepWhatTheEditorHolds();
     void notesCopyTheirPlainText_data();
@@ -148,6 +150,36 @@ void ProductivitySectionsTest::notesTakeALongPasteAsOneEdit()
     QVERIFY(pieces.size() > 2);
     QCOMPARE(written.size(), 1);
     QVERIFY(notes.option(u"text"_s) == u"typed "_s + text);
+}
+
+// Typing into a long note, selecting all of it and deleting it, and undoing that, never copies the
+// whole note out of the editor's document, whose cost grows with the note, yet the note written
+// is the editor's text.
+void ProductivitySectionsTest::notesEditALongNoteWithoutCopyingIt()
+{
+    QString text;
+    for (int line = 1; text.size() < 500'000; ++line) {
+        text += u"Line %1 of a long note.\n"_s.arg(line);
+    }
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, text } });
+    QPlainTextEdit *editor = notes.section().editor();
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    editor->setTextCursor(cursor);
+
+    const qint64 before = PlainTextCalls::onMainThread();
+    QTest::keyClicks(editor, u"end"_s);
+    const QString typed = notes.option(u"text"_s);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    const QString deleted = notes.option(u"text"_s);
+    editor->undo();
+    const qint64 copies = PlainTextCalls::onMainThread() - before;
+
+    QVERIFY2(copies == 0, qPrintable(u"%1 copies of the whole note"_s.arg(copies)));
+    QVERIFY(typed == text + u"end"_s);
+    QCOMPARE(deleted, QString());
+    QVERIFY(notes.option(u"text"_s) == text + u"end"_s);
 }
 
 // Whatever the edit, the note keeps the editor's text as plain text reads it: a line break
