@@ -6,7 +6,10 @@ Every 2 ms it reads /proc/PID/task/PID/syscall. A main thread waiting for events
 (Qt's GLib and Unix event loops both wait there); any other reading (running, a blocking open or
 read, a futex wait on another thread, stopped) means the loop is not being served. A stall is a
 run of such readings; its length is the time from the first of them to the first reading back in
-poll. A thread stopped by a signal or a debugger counts as away. A nested wait in poll outside the event loop (a QProcess::waitFor…) reads as idle, so this
+poll. A thread stopped by a signal or a debugger counts as away. So does a poll of a single
+descriptor without a time limit: that is libxcb waiting for the X server's reply on a connection
+the thread reads itself (the event loop polls several descriptors, its wake-up one among them).
+Another nested wait in poll outside the event loop (a QProcess::waitFor…) reads as idle, so this
 measure is a lower bound for those only.
 
 On a busy machine a stall may be mostly the wait for a core, which says more about the machine
@@ -22,7 +25,7 @@ first line of FILE names the current phase whenever it changes (a driving script
 "phases" gives each phase's longest stall, "ownPhases" each phase's longest stall less its wait
 for a core. The last two count the readings of the longest own stall, of the run and of each
 phase, by what the thread was doing ("running", "stopped", "syscall N": on x86_64 a blocking open
-is 257, a futex wait 202). Exit status 0.
+is 257, a futex wait 202; "X reply": libxcb's wait for the server). Exit status 0.
 """
 import json
 import os
@@ -32,13 +35,30 @@ import time
 
 # x86_64 and aarch64 numbers of poll, ppoll, select, pselect6, epoll_wait and epoll_pwait.
 WAITING = {"x86_64": {7, 271, 23, 270, 232, 281}, "aarch64": {73, 72, 22}}[os.uname().machine]
+# poll and ppoll, whose second argument is the number of descriptors and third the time limit: -1
+# for poll, no timespec (0) for ppoll when there is none.
+POLL = {"x86_64": {7: 0xFFFFFFFF, 271: 0}, "aarch64": {73: 0}}[os.uname().machine]
+
+
+def waits_for_x_reply(number, fields):
+    """Whether a poll is libxcb's wait for a reply: one descriptor, no time limit."""
+    if number not in POLL or len(fields) < 4:
+        return False
+    try:
+        descriptors, limit = int(fields[2], 16), int(fields[3], 16)
+    except ValueError:
+        return False
+    # poll's limit is an int, shown with or without its sign extended.
+    return descriptors == 1 and (limit & 0xFFFFFFFF if POLL[number] else limit) == POLL[number]
 
 
 def reading(path, stat):
-    """ "idle" or "busy", and what the thread was doing: "running", "stopped" or "syscall N"."""
+    """ "idle" or "busy", and what the thread was doing: "running", "stopped", "X reply" or
+    "syscall N"."""
     try:
         with open(path, "rb") as f:
-            first = f.read(64).split(b" ", 1)[0].strip()
+            fields = f.read(256).split()
+        first = fields[0].strip() if fields else b""
         # A thread stopped (by a signal or a debugger) keeps its poll in the syscall file.
         with open(stat, "rb") as f:
             state = f.read(512).rsplit(b")", 1)[1].split()[0]
@@ -52,6 +72,8 @@ def reading(path, stat):
         number = int(first)
     except ValueError:
         return "busy", first.decode(errors="replace")
+    if waits_for_x_reply(number, fields):
+        return "busy", "X reply"
     return ("idle" if number in WAITING else "busy"), "syscall %d" % number
 
 
