@@ -9,6 +9,7 @@
 
 X11Connection::X11Connection(const QString &display, QObject *parent)
     : QObject(parent)
+    , m_display(display)
 {
     const QByteArray name = display.toLocal8Bit();
     m_connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &m_screenNumber);

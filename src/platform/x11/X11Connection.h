@@ -32,6 +32,8 @@ public:
     X11Connection(const X11Connection &) = delete;
     X11Connection &operator=(const X11Connection &) = delete;
 
+    // The display as it was given: empty for $DISPLAY's.
+    const QString &display() const { return m_display; }
     // Open and not broken. The other calls need it.
     bool isConnected() const;
     xcb_connection_t *connection() const { return m_connection; }
@@ -78,6 +80,7 @@ private:
     void applyMask(xcb_window_t window);
     void checkLost();
 
+    QString m_display;
     xcb_connection_t *m_connection = nullptr;
     int m_screenNumber = 0;
     const xcb_screen_t *m_screen = nullptr;

@@ -2,7 +2,6 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11Support.h"
 
 #include <QPainter>
@@ -430,21 +429,26 @@ bool X11WindowCapture::isAvailable() const
 
 QList<CapturedWindow> X11WindowCapture::windows()
 {
-    const QList<X11RunningApps::ClientWindow> clients = X11RunningApps::clientWindows(m_x);
-    if (clients.isEmpty()) {
+    return describe(m_x, X11ClientList::read(m_x));
+}
+
+QList<CapturedWindow> X11WindowCapture::describe(X11Connection &x,
+                                                 const QList<X11ClientList::Window> &clients)
+{
+    if (clients.isEmpty() || !x.isConnected()) {
         return {};
     }
-    xcb_connection_t *const connection = m_x.connection();
+    xcb_connection_t *const connection = x.connection();
     const CaptureAtoms atoms = CaptureAtoms::intern(connection);
     QList<CapturePlaceCookies> cookies;
     cookies.reserve(clients.size());
-    for (const X11RunningApps::ClientWindow &client : clients) {
-        cookies.append(CapturePlaceCookies::send(connection, m_x.root(), client.window, atoms));
+    for (const X11ClientList::Window &client : clients) {
+        cookies.append(CapturePlaceCookies::send(connection, x.root(), client.window, atoms));
     }
     QList<CapturedWindow> windows;
     windows.reserve(clients.size());
     for (qsizetype i = 0; i < clients.size(); ++i) {
-        const X11RunningApps::ClientWindow &client = clients.at(i);
+        const X11ClientList::Window &client = clients.at(i);
         CapturedWindow window;
         window.id = client.window;
         window.pid = client.pid > 0 ? client.pid : -1;

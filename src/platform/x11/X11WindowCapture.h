@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowCapture.h"
+#include "platform/x11/X11ClientList.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     bool keepsCoveredPictures() const override;
     // One window as it is now, without its program's names; nothing once it is gone.
     std::optional<CapturedWindow> window(quint32 id);
+    // The windows of the client list given, with their frames and states as they are now, in
+    // their order, less those gone; one round trip for all.
+    static QList<CapturedWindow> describe(X11Connection &x, const QList<X11ClientList::Window> &clients);
     std::unique_ptr<WindowGrabber> grabber(quint32 window) const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "support/Files.h"
+#include "support/XReplyWaits.h"
 #include "support/XServer.h"
 
 #include <QDir>
@@ -69,10 +70,12 @@ private Q_SLOTS:
     void announcesQuits();
     void leavesOutWindowsThatAreGone();
     void announcesABurstOfClosesOnce();
+    void listsProgramsStartingTogetherWithoutWaitingForTheServer();
     void forgetsEverythingWhenTheServerGoes();
 
 private:
-    QProcess *launch(const QStringList &arguments);
+    // Held: its window waits until a line is written to the process.
+    QProcess *launch(const QStringList &arguments, bool held = false);
     QString entryPath(const QString &fileName) const { return m_entries.filePath(fileName); }
     QString procRoot() const { return m_proc.path(); }
 
@@ -121,7 +124,7 @@ void X11RunningAppsTest::cleanupTestCase()
     m_x.reset();
 }
 
-QProcess *X11RunningAppsTest::launch(const QStringList &arguments)
+QProcess *X11RunningAppsTest::launch(const QStringList &arguments, bool held)
 {
     auto *process = new QProcess;
     m_launched << process;
@@ -129,7 +132,15 @@ QProcess *X11RunningAppsTest::launch(const QStringList &arguments)
     environment.insert(u"DISPLAY"_s, m_display);
     process->setProcessEnvironment(environment);
     process->setChildProcessModifier(XServer::dieWithParent);
-    process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+    if (held) {
+        // The same process, once a line comes on its input.
+        process->start(u"/bin/sh"_s,
+                       QStringList { u"-c"_s, u"read go && exec \"$0\" \"$@\""_s,
+                                     QStringLiteral(HALVORN_X11_TEST_WINDOW) }
+                           + arguments);
+    } else {
+        process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+    }
     return process;
 }
 
@@ -190,7 +201,8 @@ void X11RunningAppsTest::listsLaunchedApps()
     // Matched by the entry's file name against WM_CLASS; two windows are still one app.
     m_changed->clear();
     QProcess *probe = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--class"_s, u"HalvornProbe"_s,
-                               u"--title"_s, u"Probe window"_s, u"--windows"_s, u"2"_s });
+                               u"--title"_s, u"Probe window"_s, u"--windows"_s, u"2"_s },
+                             true);
     QVERIFY(probe->waitForStarted());
     const auto probePid = qint32(probe->processId());
     QVERIFY(writeFile(procRoot() + u'/' + QString::number(probePid) + u"/stat"_s,
@@ -198,6 +210,7 @@ void X11RunningAppsTest::listsLaunchedApps()
     // Its program was replaced on disk since it started.
     QVERIFY(QFile::link(u"/opt/probe/bin/probe-tool (deleted)"_s,
                         procRoot() + u'/' + QString::number(probePid) + u"/exe"_s));
+    probe->write("\n");
     QVERIFY(m_changed->wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), QList<qint32>({ probePid }), 20000);
 
@@ -223,20 +236,22 @@ void X11RunningAppsTest::listsLaunchedApps()
     QCOMPARE(viewerApp.bundleIdentifier, u"org.example.Viewer"_s);
     QVERIFY(!viewerApp.launchDate);
 
-    // Without a desktop entry: named by its window, drawn with the icon the window carries.
-    QProcess *loner = launch({ u"--instance"_s, u"loner"_s, u"--class"_s, u"Loner"_s, u"--title"_s,
-                               u"Lonely \u00e9t\u00e9"_s, u"--icon"_s });
     // Neither a window kept out of the taskbar nor a lone dialog makes an app.
     QProcess *hidden = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--skip-taskbar"_s });
     QProcess *dialog = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--type"_s, u"dialog"_s });
-    for (QProcess *process : { loner, hidden, dialog }) {
+    for (QProcess *process : { hidden, dialog }) {
         QVERIFY(process->waitForStarted());
     }
-    // Two probe windows and one each of the others, all managed; three apps among them.
-    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 6, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 5, 20000);
+    // Without a desktop entry: named by its window, drawn with the icon the window carries. Listed
+    // after the two above, it is read with them or after them.
+    QProcess *loner = launch({ u"--instance"_s, u"loner"_s, u"--class"_s, u"Loner"_s, u"--title"_s,
+                               u"Lonely \u00e9t\u00e9"_s, u"--icon"_s });
+    QVERIFY(loner->waitForStarted());
+    // Two probe windows and one each of the others; three apps among them.
+    const QList<qint32> three { probePid, qint32(viewer->processId()), qint32(loner->processId()) };
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), three, 20000);
     const QList<RunningApp> apps = m_apps->list();
-    QCOMPARE(pids(apps),
-             QList<qint32>({ probePid, qint32(viewer->processId()), qint32(loner->processId()) }));
     const RunningApp &lonely = apps.at(2);
     QCOMPARE(lonely.name, u"Lonely \u00e9t\u00e9"_s);
     QVERIFY(lonely.bundlePath.isEmpty());
@@ -250,16 +265,16 @@ void X11RunningAppsTest::listsLaunchedApps()
 void X11RunningAppsTest::listsWindowsWithoutProcess()
 {
     m_changed->clear();
-    QProcess *remote = launch({ u"--instance"_s, u"xterm"_s, u"--class"_s, u"XTerm"_s, u"--title"_s,
-                                u"remote shell"_s, u"--windows"_s, u"2"_s, u"--no-pid"_s });
     // Of a class with a desktop entry: matched to the entry like any window.
     QProcess *viewer = launch({ u"--instance"_s, u"viewer"_s, u"--class"_s, u"ViewerWin"_s, u"--no-pid"_s });
-    for (QProcess *process : { remote, viewer }) {
-        QVERIFY(process->waitForStarted());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 9, 20000);
+    QVERIFY(viewer->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 7, 20000);
+    // Listed after the viewer's, so read with it or after it.
+    QProcess *remote = launch({ u"--instance"_s, u"xterm"_s, u"--class"_s, u"XTerm"_s, u"--title"_s,
+                                u"remote shell"_s, u"--windows"_s, u"2"_s, u"--no-pid"_s });
+    QVERIFY(remote->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(m_apps->list().size(), 4, 20000);
     const QList<RunningApp> apps = m_apps->list();
-    QCOMPARE(apps.size(), 4);
     const RunningApp &shell = apps.at(3);
     QCOMPARE(shell.name, u"remote shell"_s);
     const std::optional<quint32> window = RunningApp::windowOf(shell.pid);
@@ -337,10 +352,19 @@ void X11RunningAppsTest::leavesOutWindowsThatAreGone()
     xcb_connection_t *const c = m_connection->connection();
     xcb_ewmh_connection_t *const ewmh = m_connection->ewmh();
     const auto roundTrip = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-    const xcb_window_t gone = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, m_connection->root(), 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto createWindow = [&] {
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_connection->root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    };
+    const xcb_window_t gone = createWindow();
     xcb_destroy_window(c, gone);
+    // A window that is there, listed after the gone one, tells when the list has been read.
+    const xcb_window_t there = createWindow();
+    const char thereClass[] = "there\0There";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, there, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof thereClass, thereClass);
     xcb_ewmh_get_windows_reply_t clients {};
     QVERIFY(xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_connection->screenNumber()),
                                            &clients, nullptr));
@@ -348,13 +372,18 @@ void X11RunningAppsTest::leavesOutWindowsThatAreGone()
     xcb_ewmh_get_windows_reply_wipe(&clients);
     QList<xcb_window_t> withGone = listed;
     withGone.insert(1, gone);
+    withGone.append(there);
     xcb_ewmh_set_client_list(ewmh, m_connection->screenNumber(), uint32_t(withGone.size()), withGone.data());
     roundTrip();
 
+    const qint32 thereKey = RunningApp::windowKey(there);
+    QTRY_VERIFY_WITH_TIMEOUT(pids(m_apps->list()).contains(thereKey), 20000);
     const QList<qint32> found = pids(m_apps->list());
     xcb_ewmh_set_client_list(ewmh, m_connection->screenNumber(), uint32_t(listed.size()), listed.data());
+    xcb_destroy_window(c, there);
     roundTrip();
-    QCOMPARE(found, before);
+    QCOMPARE(found, before + QList<qint32>({ thereKey }));
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), before, 20000);
 }
 
 // The window manager rewrites its client list once for each window that goes: many windows
@@ -386,6 +415,67 @@ void X11RunningAppsTest::announcesABurstOfClosesOnce()
     QTest::qWait(100);
     QCOMPARE(m_changed->count(), 1);
     QCOMPARE(pids(m_apps->list()), before);
+}
+
+// A session that starts its programs together: what their windows tell, icons included, is read
+// on the watcher's own connection, so the main thread waits for no reply of the X server however
+// many windows come, and lists them all.
+void X11RunningAppsTest::listsProgramsStartingTogetherWithoutWaitingForTheServer()
+{
+    const QList<qint32> before = pids(m_apps->list());
+    constexpr int programs = 20;
+    XReplyWaits waits;
+    QList<QProcess *> together;
+    for (int n = 0; n < programs; ++n) {
+        QStringList arguments { u"--instance"_s,        u"together%1"_s.arg(n), u"--class"_s,
+                                u"Together%1"_s.arg(n), u"--title"_s,           u"Together %1"_s.arg(n) };
+        if (n % 2) {
+            arguments << u"--icon"_s;
+        }
+        together << launch(arguments);
+    }
+    QList<qint32> expected = before;
+    for (QProcess *process : std::as_const(together)) {
+        QVERIFY(process->waitForStarted());
+        expected << qint32(process->processId());
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto listed = [this] {
+        QList<qint32> now = pids(m_apps->list());
+        std::sort(now.begin(), now.end());
+        return now;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, 30000);
+    QVERIFY2(
+        waits.count() == 0,
+        qPrintable(
+            u"replies awaited on the main thread: %1 for %2 new windows"_s.arg(waits.count()).arg(programs)));
+
+    // Each as its own window tells, with the icon it carries (the window manager gives the others
+    // one of its own).
+    QHash<qint32, int> numbers;
+    for (int n = 0; n < programs; ++n) {
+        numbers.insert(qint32(together.at(n)->processId()), n);
+    }
+    for (const RunningApp &app : m_apps->list()) {
+        if (const int n = numbers.value(app.pid, -1); n >= 0) {
+            QCOMPARE(app.name, u"Together %1"_s.arg(n));
+            if (n % 2) {
+                QCOMPARE(app.icon.size(), QSize(64, 64));
+                QCOMPARE(app.icon.pixel(10, 10), qRgb(0, 255, 0));
+            }
+        }
+    }
+
+    for (QProcess *process : std::as_const(together)) {
+        process->terminate();
+    }
+    for (QProcess *process : std::as_const(together)) {
+        QVERIFY(process->waitForFinished());
+        m_launched.removeAll(process);
+        delete process;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), before, 30000);
 }
 
 void X11RunningAppsTest::forgetsEverythingWhenTheServerGoes()

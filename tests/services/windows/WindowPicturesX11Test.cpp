@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,7 +76,13 @@ std::optional<ControlledWindow> WindowPicturesX11Test::launch(const QStringList 
             return false;
         },
         30000);
-    return found;
+    // And its app listed, which the running apps read on a thread of their own.
+    const auto appListed = [&] {
+        const QList<RunningApp> apps = m_apps->list();
+        return std::any_of(apps.cbegin(), apps.cend(),
+                           [pid](const RunningApp &app) { return app.pid == pid; });
+    };
+    return found && QTest::qWaitFor(appListed, 30000) ? found : std::nullopt;
 }
 
 QImage WindowPicturesX11Test::pictureOf(WindowService &service, quint32 id, int expected)

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <xcb/xcb_ewmh.h>
 
@@ -130,7 +131,13 @@ std::optional<ControlledWindow> WindowServiceX11Test::launch(const QStringList &
             return false;
         },
         20000);
-    return found;
+    // And its app listed, which the running apps read on a thread of their own.
+    const auto appListed = [&] {
+        const QList<RunningApp> apps = m_apps->list();
+        return std::any_of(apps.cbegin(), apps.cend(),
+                           [pid](const RunningApp &app) { return app.pid == pid; });
+    };
+    return found && QTest::qWaitFor(appListed, 20000) ? found : std::nullopt;
 }
 
 QRect WindowServiceX11Test::nativeFrame(quint32 id)
