@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/FullScreenWatcher.h"
+#include "platform/x11/X11FrontWatcher.h"
 
-#include <xcb/xcb.h>
+#include <memory>
 
 class X11Connection;
+class X11WatchThread;
 
-// Follows the active window (_NET_ACTIVE_WINDOW) and its _NET_WM_STATE through property changes
-// on the shared X connection, and reports the frames of the shown windows of the active window's
-// program that are full screen by state or cover a display (all but 3 px at each edge) without
-// being maximised.
+// The frames of the shown windows of the active window's program that are full screen by state
+// or cover a display (all but 3 px at each edge) without being maximised. X11FrontWatcher
+// follows the active window (_NET_ACTIVE_WINDOW) and reads its program's windows on a
+// connection and thread of its own, so that windows coming to the front one after another cost
+// the main thread no wait for the X server; here they are placed on Qt's displays.
 class X11FullScreenWatcher : public FullScreenWatcher
 {
     Q_OBJECT
@@ -21,24 +24,11 @@ public:
     QList<QRect> frames() const override { return m_frames; }
 
 private:
-    // True when the event may change what frames() gives.
-    bool handle(const xcb_generic_event_t *event);
-    void follow(xcb_window_t window);
-    xcb_window_t readActive() const;
-    QList<QRect> readFrames() const;
-    void update();
+    void take(quint32 active, const QList<X11FrontWatcher::Window> &windows);
 
-    X11Connection &m_x;
-    xcb_window_t m_active = XCB_NONE;
-    // The active window last reported through activeChanged().
-    xcb_window_t m_reportedActive = XCB_NONE;
-    xcb_atom_t m_activeWindow = XCB_NONE;
-    xcb_atom_t m_currentDesktop = XCB_NONE;
-    xcb_atom_t m_state = XCB_NONE;
-    xcb_atom_t m_fullScreen = XCB_NONE;
-    xcb_atom_t m_maximizedVertically = XCB_NONE;
-    xcb_atom_t m_maximizedHorizontally = XCB_NONE;
-    xcb_atom_t m_pid = XCB_NONE;
-    bool m_updatePosted = false;
+    // The window in front at the last reading that named one (XCB_NONE: none did); nothing
+    // before the first reading.
+    std::optional<quint32> m_front;
     QList<QRect> m_frames;
+    std::unique_ptr<X11WatchThread> m_watch;
 };

@@ -163,8 +163,9 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     QVERIFY(hotKeys.add(1, { 1, 6400 })); // Ctrl+Alt+Super+S
     apps.list();
     activation.activate(qint32(QCoreApplication::applicationPid()));
-    // But for the running apps, which wait for the server on a thread and connection of their own.
-    QTRY_COMPARE_WITH_TIMEOUT(xConnections(), before + 2, 10000);
+    // But for the two that watch other programs' windows, which wait for the server on threads
+    // and connections of their own.
+    QTRY_COMPARE_WITH_TIMEOUT(xConnections(), before + 3, 10000);
 }
 
 // The running apps hear the window manager's client list change on the root window and the hot

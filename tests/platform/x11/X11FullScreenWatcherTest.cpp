@@ -3,6 +3,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowControl.h"
+#include "support/XReplyWaits.h"
 #include "support/XServer.h"
 #include "support/XTools.h"
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void reportsWindowsCoveringADisplay();
     void tellsWhenAnotherWindowComesToTheFront();
     void readsNothingWhileItsOwnWindowIsInFront();
+    void followsProgramsStartingTogetherWithoutWaitingForTheServer();
 
 private:
     std::optional<ControlledWindow> launch(const QStringList &arguments);
@@ -191,6 +193,35 @@ void X11FullScreenWatcherTest::readsNothingWhileItsOwnWindowIsInFront()
     QCOMPARE(watcher.frames(), QList<QRect>());
     QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead)), 0);
     ProbeCounters::setEnabled(false);
+}
+
+// Programs starting together bring their windows to the front one after another: the watcher
+// follows them on its own connection, so the main thread waits for no reply of the X server
+// however many come, and it finds the last one full screen.
+void X11FullScreenWatcherTest::followsProgramsStartingTogetherWithoutWaitingForTheServer()
+{
+    X11FullScreenWatcher watcher(*m_x);
+    QSignalSpy activeChanged(&watcher, &FullScreenWatcher::activeChanged);
+    XReplyWaits waits;
+    const auto start = [this](const QStringList &arguments) {
+        auto &process = m_windows.emplace_back(std::make_unique<QProcess>());
+        process->setChildProcessModifier(XServer::dieWithParent);
+        process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+        return process->waitForStarted();
+    };
+    constexpr int together = 19;
+    for (int n = 0; n < together; ++n) {
+        QVERIFY(start({ u"--title"_s, u"Together %1"_s.arg(n) }));
+    }
+    // Asked of the window manager by a tool of its own, not on this thread.
+    QVERIFY(QTest::qWaitFor([] { return XTools::run(u"wmctrl"_s, { u"-l"_s }).count(u'\n') >= together; },
+                            30000));
+    QVERIFY(start({ u"--title"_s, u"Last"_s, u"--fullscreen"_s }));
+    QVERIFY(framesBecome(watcher, { QGuiApplication::primaryScreen()->geometry() }));
+    QVERIFY(activeChanged.count() > 0);
+    QVERIFY2(waits.count() == 0,
+             qPrintable(u"replies awaited on the main thread: %1 for %2 windows in front"_s.arg(waits.count())
+                            .arg(activeChanged.count())));
 }
 
 QTEST_MAIN(X11FullScreenWatcherTest)
