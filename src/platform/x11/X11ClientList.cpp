@@ -96,27 +96,27 @@ void X11ClientList::readStale()
             order = QList<uint32_t>(clients.windows, clients.windows + clients.windows_len);
             xcb_ewmh_get_windows_reply_wipe(&clients);
         }
-        QHash<uint32_t, std::optional<Window>> known;
-        known.reserve(order.size());
-        for (const uint32_t window : std::as_const(order)) {
-            const auto found = m_known.constFind(window);
-            if (found != m_known.constEnd()) {
-                known.insert(window, *found);
-            } else if (!known.contains(window)) {
-                // Its changes are followed from before it is read, so that none goes unseen.
-                m_x.selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
-                known.insert(window, std::nullopt);
-                m_stale.insert(window);
+        if (order != m_order) {
+            changed = true;
+            const QSet<uint32_t> listed(order.cbegin(), order.cend());
+            for (auto known = m_known.begin(); known != m_known.end();) {
+                if (listed.contains(known.key())) {
+                    ++known;
+                } else {
+                    m_x.deselectEvents(known.key(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+                    known = m_known.erase(known);
+                }
             }
-        }
-        for (auto old = m_known.cbegin(); old != m_known.cend(); ++old) {
-            if (!known.contains(old.key())) {
-                m_x.deselectEvents(old.key(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+            for (const uint32_t window : listed) {
+                if (!m_known.contains(window)) {
+                    // Its changes are followed from before it is read, so that none goes unseen.
+                    m_x.selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+                    m_known.insert(window, std::nullopt);
+                    m_stale.insert(window);
+                }
             }
+            m_order = std::move(order);
         }
-        changed = order != m_order;
-        m_order = std::move(order);
-        m_known = std::move(known);
     }
 
     QList<uint32_t> reading;
@@ -138,9 +138,11 @@ void X11ClientList::readStale()
         return;
     }
     m_windows.clear();
+    m_windows.reserve(m_order.size());
     for (const uint32_t window : std::as_const(m_order)) {
-        if (const std::optional<Window> &known = m_known.value(window)) {
-            m_windows.append(*known);
+        const auto known = m_known.constFind(window);
+        if (known != m_known.constEnd() && known->has_value()) {
+            m_windows.append(**known);
         }
     }
     Q_EMIT this->changed();
