@@ -10,6 +10,7 @@
 #include "platform/x11/X11WindowActivation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -44,6 +45,28 @@ int xConnections()
         // Abstract addresses start with a zero byte.
         const QByteArray path(peer.sun_path, qsizetype(length - offsetof(sockaddr_un, sun_path)));
         count += path.contains("/.X11-unix/X") ? 1 : 0;
+    }
+    return count;
+}
+
+// The threads of this process that run nicer than its main thread.
+int threadsBehindTheMainThread()
+{
+    const auto niceOf = [](const QString &task) {
+        QFile file(u"/proc/self/task/"_s + task + u"/stat"_s);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        // After the thread's name in parentheses, the state comes first and the nice value 17th.
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).trimmed().split(' ');
+        return fields.size() > 16 ? fields.at(16).toInt() : 0;
+    };
+    const QString main = QString::number(QCoreApplication::applicationPid());
+    const int mainNice = niceOf(main);
+    int count = 0;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        count += task != main && niceOf(task) > mainNice ? 1 : 0;
     }
     return count;
 }
@@ -166,6 +189,9 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     // But for the two that watch other programs' windows, which wait for the server on threads
     // and connections of their own.
     QTRY_COMPARE_WITH_TIMEOUT(xConnections(), before + 3, 10000);
+    // Those threads run behind the main thread: on a core they share, a burst of windows read
+    // there leaves the main thread its turn.
+    QTRY_COMPARE_WITH_TIMEOUT(threadsBehindTheMainThread(), 2, 10000);
 }
 
 // The running apps hear the window manager's client list change on the root window and the hot
