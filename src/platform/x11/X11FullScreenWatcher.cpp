@@ -18,6 +18,15 @@ X11FullScreenWatcher::X11FullScreenWatcher(X11Connection &x, QObject *parent)
         qCInfo(lcX11) << "no X server: full-screen windows are not watched";
         return;
     }
+    // The window in front now, read here once: a window that comes to the front before the
+    // watcher's first reading is then still another window coming to the front.
+    xcb_ewmh_connection_t *const ewmh = x.ewmh();
+    xcb_window_t front = XCB_NONE;
+    if (ewmh
+        && xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, x.screenNumber()), &front,
+                                            nullptr)) {
+        m_front = front;
+    }
     auto *watcher = new X11FrontWatcher;
     connect(watcher, &X11FrontWatcher::read, this, &X11FullScreenWatcher::take);
     m_watch = std::make_unique<X11WatchThread>(x.display(), u"front window"_s, watcher,
@@ -45,8 +54,9 @@ void X11FullScreenWatcher::take(quint32 active, const QList<X11FrontWatcher::Win
     for (const QRectF &frame : WindowPlacement::fullScreenFrames(shown, displays)) {
         frames.append(frame.toRect());
     }
-    // The first reading tells what is in front, not that something else came there; nor is a
-    // moment with no window in front, as while the window manager hands the focus on.
+    // A first reading with nothing read before tells what is in front, not that something else
+    // came there; nor is a moment with no window in front, as while the window manager hands
+    // the focus on.
     const bool activeChanged = m_front && active != XCB_NONE && active != *m_front;
     if (!m_front || active != XCB_NONE) {
         m_front = active;

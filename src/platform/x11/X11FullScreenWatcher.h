@@ -26,8 +26,8 @@ public:
 private:
     void take(quint32 active, const QList<X11FrontWatcher::Window> &windows);
 
-    // The window in front at the last reading that named one (XCB_NONE: none did); nothing
-    // before the first reading.
+    // The window in front at the last reading that named one (XCB_NONE: none did), first read
+    // when made; nothing when that could not be read.
     std::optional<quint32> m_front;
     QList<QRect> m_frames;
     std::unique_ptr<X11WatchThread> m_watch;

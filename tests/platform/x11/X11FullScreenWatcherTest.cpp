@@ -46,6 +46,7 @@ private Q_SLOTS:
     void reportsWindowsCoveringADisplay_data();
     void reportsWindowsCoveringADisplay();
     void tellsWhenAnotherWindowComesToTheFront();
+    void tellsOfAWindowComingToTheFrontBeforeItsFirstReading();
     void readsNothingWhileItsOwnWindowIsInFront();
     void followsProgramsStartingTogetherWithoutWaitingForTheServer();
 
@@ -170,6 +171,28 @@ void X11FullScreenWatcherTest::tellsWhenAnotherWindowComesToTheFront()
     QVERIFY(!activeChanged.wait(300));
 
     QVERIFY(m_control->activate(first->id));
+    QVERIFY(activeChanged.wait(10000));
+    QCOMPARE(activeChanged.count(), 1);
+}
+
+// A window that comes to the front before the watcher first reads what is in front, as on a busy
+// machine, is still another window coming to the front. The server is held for this connection
+// alone from before the watcher is made until the active window has changed, so that its first
+// reading comes after.
+void X11FullScreenWatcherTest::tellsOfAWindowComingToTheFrontBeforeItsFirstReading()
+{
+    const auto first = launch({ u"--title"_s, u"First"_s });
+    const auto second = launch({ u"--title"_s, u"Second"_s });
+    QVERIFY(first && second);
+    QVERIFY(m_control->activate(second->id));
+    xcb_connection_t *const c = m_x->connection();
+    xcb_grab_server(c);
+    X11FullScreenWatcher watcher(*m_x);
+    QSignalSpy activeChanged(&watcher, &FullScreenWatcher::activeChanged);
+    // As the window manager does when the first window comes to the front.
+    xcb_ewmh_set_active_window(m_x->ewmh(), m_x->screenNumber(), first->id);
+    xcb_ungrab_server(c);
+    m_x->flush();
     QVERIFY(activeChanged.wait(10000));
     QCOMPARE(activeChanged.count(), 1);
 }
