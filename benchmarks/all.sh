@@ -50,6 +50,7 @@ run eds_comes_back benchmarks/eds-comes-back.sh "$build/src/halvorn" 3
 run eds_many_tasks benchmarks/eds-many-tasks.sh "$build/src/halvorn" 2
 run file_search_icons benchmarks/file-search-icons.sh "$build/src/halvorn" 3
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
+run windows_at_once benchmarks/windows-at-once.sh "$build/src/halvorn" 2
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10
 run dock_idle_metrics benchmarks/dock-idle.sh --metrics "$build/src/halvorn" 30 10
