@@ -109,11 +109,15 @@ void InstanceServer::run()
 void InstanceServer::serveOnce(std::optional<std::chrono::milliseconds> wait)
 {
     closeExpired();
-    const QDateTime now = m_clock.now();
-    const bool listening = !m_acceptPausedUntil.isValid() || m_acceptPausedUntil <= now;
-    qint64 untilDeadline = listening ? -1 : now.msecsTo(m_acceptPausedUntil);
+    const auto now = m_clock.monotonic();
+    // Rounded up: a poll that ends a little before the deadline would only spin once more.
+    const auto until = [now](std::chrono::steady_clock::time_point deadline) {
+        return std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    };
+    const bool listening = !m_acceptPausedUntil || *m_acceptPausedUntil <= now;
+    qint64 untilDeadline = listening ? -1 : until(*m_acceptPausedUntil);
     for (const Connection &connection : m_connections) {
-        const qint64 left = std::max<qint64>(0, now.msecsTo(connection.deadline));
+        const qint64 left = until(connection.deadline);
         untilDeadline = untilDeadline < 0 ? left : std::min(untilDeadline, left);
     }
 
@@ -149,7 +153,7 @@ void InstanceServer::acceptAll()
                 continue;
             }
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                m_acceptPausedUntil = m_clock.now().addMSecs(qint64(acceptPause.count()));
+                m_acceptPausedUntil = m_clock.monotonic() + acceptPause;
             }
             return;
         }
@@ -167,8 +171,7 @@ void InstanceServer::acceptAll()
             ::close(m_connections.front().descriptor);
             m_connections.pop_front();
         }
-        m_connections.push_back(
-            Connection { descriptor, {}, m_clock.now().addMSecs(qint64(m_limits.idle.count())) });
+        m_connections.push_back(Connection { descriptor, {}, m_clock.monotonic() + m_limits.idle });
     }
 }
 
@@ -188,7 +191,7 @@ bool InstanceServer::readFrom(Connection &connection)
         if (!answer(connection, line)) {
             return false;
         }
-        connection.deadline = m_clock.now().addMSecs(qint64(m_limits.idle.count()));
+        connection.deadline = m_clock.monotonic() + m_limits.idle;
     }
     // A client that went away, or one whose line is longer than any request.
     return count > 0 && connection.pending.size() <= maxLine;
@@ -226,7 +229,7 @@ bool InstanceServer::answer(Connection &connection, const QByteArray &line)
 
 void InstanceServer::closeExpired()
 {
-    const QDateTime now = m_clock.now();
+    const auto now = m_clock.monotonic();
     std::erase_if(m_connections, [&now](const Connection &connection) {
         if (connection.deadline > now) {
             return false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -56,7 +55,8 @@ public:
     };
 
     // Serves the listening socket `listener` (a bound, listening Unix socket), which it then
-    // owns; times come from `clock`.
+    // owns; times come from `clock`, on its monotonic time: setting the wall clock back must not
+    // let a silent connection stay for as long.
     InstanceServer(int listener, Clock &clock, Handlers handlers, Limits limits = standardLimits);
     ~InstanceServer();
 
@@ -76,7 +76,7 @@ private:
     {
         int descriptor = -1;
         QByteArray pending;
-        QDateTime deadline;
+        std::chrono::steady_clock::time_point deadline;
     };
 
     void run();
@@ -95,7 +95,7 @@ private:
     Limits m_limits;
     std::list<Connection> m_connections;
     // Set while accepting is paused for want of descriptors.
-    QDateTime m_acceptPausedUntil;
+    std::optional<std::chrono::steady_clock::time_point> m_acceptPausedUntil;
     std::atomic<bool> m_stopping { false };
     std::thread m_thread;
 };

@@ -3,11 +3,13 @@
 #include "support/ManualClock.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <memory>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -140,13 +142,20 @@ private Q_SLOTS:
     void closesAConnectionWithoutACompleteLineInTime_data()
     {
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("nothing") << QByteArray();
-        QTest::newRow("half a request") << QByteArray("iden");
-        QTest::newRow("a request, then half of the next") << QByteArray("identity\nact");
+        // The wall clock set while the connection waits, which its time does not go by.
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("nothing") << QByteArray() << qint64(0);
+        QTest::newRow("half a request") << QByteArray("iden") << qint64(0);
+        QTest::newRow("a request, then half of the next") << QByteArray("identity\nact") << qint64(0);
+        QTest::newRow("half a request, the clock set back an hour")
+            << QByteArray("iden") << qint64(-3'600'000);
+        QTest::newRow("half a request, the clock set forward a day")
+            << QByteArray("iden") << qint64(86'400'000);
     }
     void closesAConnectionWithoutACompleteLineInTime()
     {
         QFETCH(QByteArray, sent);
+        QFETCH(qint64, clockSet);
         serve({ 5s, 32 });
         Client client(m_path);
         process();
@@ -155,7 +164,10 @@ private Q_SLOTS:
             client.send(sent);
             process();
         }
-        m_clock.advance(4999ms);
+        m_clock.advance(2s);
+        m_clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        process();
+        m_clock.advance(2999ms);
         process();
         QCOMPARE(m_server->connectionCount(), 1);
         QVERIFY(!client.received().endsWith("<closed>"));
@@ -163,6 +175,46 @@ private Q_SLOTS:
         process();
         QCOMPARE(m_server->connectionCount(), 0);
         QVERIFY(client.received().endsWith("<closed>"));
+    }
+
+    // Out of descriptors, the server leaves its listener alone for a second and then takes the
+    // waiting connection, whatever the wall clock did meanwhile.
+    void acceptingWaitsOutItsPauseForWantOfDescriptors_data()
+    {
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("the clock left alone") << qint64(0);
+        QTest::newRow("the clock set back an hour") << qint64(-3'600'000);
+        QTest::newRow("the clock set forward a day") << qint64(86'400'000);
+    }
+    void acceptingWaitsOutItsPauseForWantOfDescriptors()
+    {
+        QFETCH(qint64, clockSet);
+        serve({ 5s, 32 });
+        Client client(m_path);
+        QVERIFY(client.isConnected());
+        {
+            // The lowest free descriptor as the limit: the next one cannot be made.
+            rlimit saved {};
+            QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+            const int lowest = ::dup(0);
+            QVERIFY(lowest >= 0);
+            ::close(lowest);
+            rlimit low = saved;
+            low.rlim_cur = rlim_t(lowest);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+            const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+            process();
+        }
+        QCOMPARE(m_server->connectionCount(), 0);
+
+        m_clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        process();
+        m_clock.advance(999ms);
+        process();
+        QCOMPARE(m_server->connectionCount(), 0);
+        m_clock.advance(1ms);
+        process();
+        QCOMPARE(m_server->connectionCount(), 1);
     }
 
     void eachCompleteLineGivesTheConnectionItsTimeAgain()
