@@ -20,9 +20,9 @@ void sample(benchmark::State &state)
 {
     const bool slow = state.range(0) != 0;
     ProcMachineLoad load;
-    SystemSampler sampler(QDateTime::currentDateTimeUtc());
+    SystemSampler sampler(std::chrono::steady_clock::now());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sampler.sample(slow, load, QDateTime::currentDateTimeUtc()));
+        benchmark::DoNotOptimize(sampler.sample(slow, load, std::chrono::steady_clock::now()));
     }
 }
 BENCHMARK(sample)->ArgName("slow")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,7 @@ SystemMetrics::SystemMetrics(Clock &clock, std::unique_ptr<MachineLoad> load, QO
     : QObject(parent)
     , m_clock(clock)
     , m_load(load ? std::move(load) : std::make_unique<ProcMachineLoad>())
-    , m_sampler(clock.now())
+    , m_sampler(clock.monotonic())
 {
 }
 
@@ -43,7 +43,7 @@ void SystemMetrics::sample()
     const bool slow = m_samplesUntilSlowRefresh <= 0;
     m_samplesUntilSlowRefresh = slow ? slowRefreshInterval : m_samplesUntilSlowRefresh - 1;
 
-    m_snapshot = m_sampler.sample(slow, *m_load, m_clock.now());
+    m_snapshot = m_sampler.sample(slow, *m_load, m_clock.monotonic());
     append(m_cpuHistory, m_snapshot.cpu);
     append(m_ramHistory, m_snapshot.memory);
     append(m_networkHistory, m_snapshot.download);

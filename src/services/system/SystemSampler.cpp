@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-SystemSampler::SystemSampler(QDateTime created)
-    : m_lastTime(std::move(created))
+SystemSampler::SystemSampler(Time created)
+    : m_lastTime(created)
 {
 }
 
@@ -35,7 +35,7 @@ double SystemSampler::cpuShare(MachineLoad &load)
     return share;
 }
 
-MetricsSnapshot SystemSampler::sample(bool includingSlowReadings, MachineLoad &load, const QDateTime &now)
+MetricsSnapshot SystemSampler::sample(bool includingSlowReadings, MachineLoad &load, Time now)
 {
     MetricsSnapshot snapshot;
     snapshot.cpu = cpuShare(load);
@@ -72,7 +72,7 @@ MetricsSnapshot SystemSampler::sample(bool includingSlowReadings, MachineLoad &l
 
     // No interface list counts as no traffic: the rates of this reading are then 0.
     const MachineLoad::ByteTotals totals = load.networkTotals().value_or(MachineLoad::ByteTotals {});
-    const double elapsed = double(m_lastTime.msecsTo(now)) / 1000.0;
+    const double elapsed = std::chrono::duration<double>(now - m_lastTime).count();
     if (m_previousBytes && elapsed > 0) {
         // A total that went down (an interface went away, a counter was reset) gives no rate.
         const auto rate = [elapsed](quint64 current, quint64 previous) {

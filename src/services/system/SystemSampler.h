@@ -3,13 +3,14 @@
 #include "platform/MachineLoad.h"
 #include "services/system/MetricsSnapshot.h"
 
-#include <QDateTime>
+#include <chrono>
 #include <optional>
 
 // Takes one reading of the machine's load after another: it keeps what the next reading needs
 // of the previous one (CPU ticks, byte totals and when they were taken) and the last results of
 // the two slow readings, disk and battery, which are taken only when asked for. A value held
-// and moved forward by its one owner.
+// and moved forward by its one owner. Times are on the monotonic clock: the wall clock set
+// between two readings must not turn their rates into nothing.
 class SystemSampler
 {
 public:
@@ -20,16 +21,18 @@ public:
     };
 
     // Starts empty: the first reading has no CPU share and no rates.
-    explicit SystemSampler(QDateTime created);
+    using Time = std::chrono::steady_clock::time_point;
+
+    explicit SystemSampler(Time created);
 
     // One reading at `now`. Without slow readings the disk is read only while no disk reading
     // has ever succeeded, and the battery not at all; the snapshot carries the stored values.
     // Never fails: a counter that cannot be read gives its placeholder (0, or no battery).
-    MetricsSnapshot sample(bool includingSlowReadings, MachineLoad &load, const QDateTime &now);
+    MetricsSnapshot sample(bool includingSlowReadings, MachineLoad &load, Time now);
 
     const std::optional<MachineLoad::CpuTicks> &lastCPU() const { return m_lastCPU; }
     const std::optional<MachineLoad::ByteTotals> &previousBytes() const { return m_previousBytes; }
-    const QDateTime &lastTime() const { return m_lastTime; }
+    Time lastTime() const { return m_lastTime; }
     const std::optional<DiskReading> &lastDisk() const { return m_lastDisk; }
     const std::optional<double> &lastBattery() const { return m_lastBattery; }
 
@@ -38,7 +41,7 @@ private:
 
     std::optional<MachineLoad::CpuTicks> m_lastCPU;
     std::optional<MachineLoad::ByteTotals> m_previousBytes;
-    QDateTime m_lastTime;
+    Time m_lastTime;
     std::optional<DiskReading> m_lastDisk;
     std::optional<double> m_lastBattery;
 };

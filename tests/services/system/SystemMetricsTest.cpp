@@ -40,6 +40,8 @@ private Q_SLOTS:
     void historiesTakeMemoryPercentAndDownload();
     void overlongHistoryIsCutBack();
     void everySampleTakesEveryReading();
+    void theRateIsMeasuredOnTimeThatIsNeverSet_data();
+    void theRateIsMeasuredOnTimeThatIsNeverSet();
 };
 
 void SystemMetricsTest::startsEmpty()
@@ -195,6 +197,29 @@ void SystemMetricsTest::everySampleTakesEveryReading()
     QCOMPARE(t.metrics.cpuHistory().size(), 3);
     QCOMPARE(t.metrics.ramHistory().size(), 3);
     QCOMPARE(t.metrics.networkHistory().size(), 3);
+}
+
+// The wall clock set between two samples leaves the rate as the traffic made it: not nothing
+// for a clock set back, not a trickle for one set forward.
+void SystemMetricsTest::theRateIsMeasuredOnTimeThatIsNeverSet_data()
+{
+    QTest::addColumn<qint64>("clockSet");
+    QTest::newRow("the clock left alone") << qint64(0);
+    QTest::newRow("the clock set back an hour") << qint64(-3'600'000);
+    QTest::newRow("the clock set forward a day") << qint64(86'400'000);
+}
+
+void SystemMetricsTest::theRateIsMeasuredOnTimeThatIsNeverSet()
+{
+    QFETCH(qint64, clockSet);
+    Metrics t;
+    t.load->totals = MachineLoad::ByteTotals { 0, 0 };
+    t.sample();
+    t.load->totals = MachineLoad::ByteTotals { 1'000'000, 200'000 };
+    t.clock.stepWallClock(std::chrono::milliseconds(clockSet));
+    t.sample();
+    QCOMPARE(t.metrics.snapshot().download, 500'000.0);
+    QCOMPARE(t.metrics.snapshot().upload, 100'000.0);
 }
 
 QTEST_GUILESS_MAIN(SystemMetricsTest)

@@ -9,10 +9,11 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const SystemSampler::Time start { 1h };
 
 MachineLoad::CpuTicks ticks(std::initializer_list<quint64> values)
 {
@@ -56,9 +57,9 @@ private Q_SLOTS:
         FakeMachineLoad load;
         SystemSampler sampler(start);
         load.ticks = before;
-        QCOMPARE(sampler.sample(false, load, start.addSecs(2)).cpu, 0.0);
+        QCOMPARE(sampler.sample(false, load, start + 2s).cpu, 0.0);
         load.ticks = after;
-        QCOMPARE(sampler.sample(false, load, start.addSecs(4)).cpu, cpu);
+        QCOMPARE(sampler.sample(false, load, start + 4s).cpu, cpu);
     }
 
     void failedCpuReadingMeasuresAcrossTheGap()
@@ -68,9 +69,9 @@ private Q_SLOTS:
         load.ticks = ticks({ 0, 0, 0, 0 });
         sampler.sample(false, load, start);
         load.ticks.reset();
-        QCOMPARE(sampler.sample(false, load, start.addSecs(2)).cpu, 0.0);
+        QCOMPARE(sampler.sample(false, load, start + 2s).cpu, 0.0);
         load.ticks = ticks({ 30, 0, 0, 10 });
-        QCOMPARE(sampler.sample(false, load, start.addSecs(4)).cpu, 75.0);
+        QCOMPARE(sampler.sample(false, load, start + 4s).cpu, 75.0);
     }
 
     void memory_data()
@@ -120,19 +121,19 @@ private Q_SLOTS:
         QCOMPARE(snapshot.diskFree, 250.0);
 
         load.space = MachineLoad::Disk { 1000, 500 };
-        snapshot = sampler.sample(false, load, start.addSecs(2));
+        snapshot = sampler.sample(false, load, start + 2s);
         QCOMPARE(load.diskReads, 1);
         QCOMPARE(snapshot.disk, 75.0);
 
         // A failed reading shows the last good one again.
         load.space.reset();
-        snapshot = sampler.sample(true, load, start.addSecs(4));
+        snapshot = sampler.sample(true, load, start + 4s);
         QCOMPARE(load.diskReads, 2);
         QCOMPARE(snapshot.disk, 75.0);
         QCOMPARE(snapshot.diskFree, 250.0);
 
         load.space = MachineLoad::Disk { 0, 0 };
-        snapshot = sampler.sample(true, load, start.addSecs(6));
+        snapshot = sampler.sample(true, load, start + 6s);
         QCOMPARE(snapshot.disk, 0.0);
     }
 
@@ -143,7 +144,7 @@ private Q_SLOTS:
         SystemSampler sampler(start);
         QCOMPARE(sampler.sample(false, load, start).disk, 0.0);
         load.space = MachineLoad::Disk { 1000, 250 };
-        QCOMPARE(sampler.sample(false, load, start.addSecs(2)).disk, 75.0);
+        QCOMPARE(sampler.sample(false, load, start + 2s).disk, 75.0);
         QCOMPARE(load.diskReads, 2);
     }
 
@@ -154,13 +155,13 @@ private Q_SLOTS:
         SystemSampler sampler(start);
         QVERIFY(!sampler.sample(false, load, start).battery);
         QCOMPARE(load.batteryReads, 0);
-        QCOMPARE(sampler.sample(true, load, start.addSecs(2)).battery, std::optional(80.0));
+        QCOMPARE(sampler.sample(true, load, start + 2s).battery, std::optional(80.0));
 
         load.charge = 60;
-        QCOMPARE(sampler.sample(false, load, start.addSecs(4)).battery, std::optional(80.0));
+        QCOMPARE(sampler.sample(false, load, start + 4s).battery, std::optional(80.0));
         // A slow reading that finds no battery replaces the one before.
         load.charge.reset();
-        QVERIFY(!sampler.sample(true, load, start.addSecs(6)).battery);
+        QVERIFY(!sampler.sample(true, load, start + 6s).battery);
         QCOMPARE(load.batteryReads, 2);
     }
 
@@ -195,11 +196,12 @@ private Q_SLOTS:
         FakeMachineLoad load;
         SystemSampler sampler(start);
         load.totals = before;
-        const MetricsSnapshot first = sampler.sample(false, load, start.addSecs(10));
+        const MetricsSnapshot first = sampler.sample(false, load, start + 10s);
         QCOMPARE(first.download, 0.0);
         QCOMPARE(first.upload, 0.0);
         load.totals = after;
-        const MetricsSnapshot second = sampler.sample(false, load, start.addSecs(10 + seconds));
+        const MetricsSnapshot second
+            = sampler.sample(false, load, start + std::chrono::seconds(10 + seconds));
         QCOMPARE(second.download, download);
         QCOMPARE(second.upload, upload);
     }
@@ -237,7 +239,7 @@ private Q_SLOTS:
         write(u"proc/stat"_s, "cpu  160 70 70 900 0 0 0 0 0 0\n"_ba);
         // The loopback's traffic stays out of the rates, however much there is.
         interfaces("999999999", "3000000");
-        const MetricsSnapshot second = sampler.sample(false, load, start.addSecs(2));
+        const MetricsSnapshot second = sampler.sample(false, load, start + 2s);
         QCOMPARE(second.cpu, 50.0);
         QCOMPARE(second.download, 1'000'000.0);
         QCOMPARE(second.upload, 0.0);
