@@ -107,12 +107,14 @@ void WebHelperClient::startWhenAllowed()
         return;
     }
     const std::chrono::milliseconds delay = restartDelay(m_unanswered);
-    const qint64 passed = m_lastEnd.isValid() ? m_lastEnd.msecsTo(m_clock.now()) : delay.count();
-    if (passed >= delay.count()) {
+    const std::chrono::milliseconds passed = m_lastEnd
+        ? std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonic() - *m_lastEnd)
+        : delay;
+    if (passed >= delay) {
         start();
         return;
     }
-    m_pendingStart = m_clock.schedule(std::chrono::milliseconds(delay.count() - passed), [this] {
+    m_pendingStart = m_clock.schedule(delay - passed, [this] {
         m_pendingStart.reset();
         if (!m_waiting.isEmpty()) {
             start();
@@ -189,7 +191,7 @@ void WebHelperClient::ended()
     m_process->deleteLater();
     m_process = nullptr;
     m_unanswered = m_answered ? 0 : m_unanswered + 1;
-    m_lastEnd = m_clock.now();
+    m_lastEnd = m_clock.monotonic();
     if (m_retiring && !m_waiting.isEmpty()) {
         // Asked while the helper was already leaving: the next one answers.
         startWhenAllowed();

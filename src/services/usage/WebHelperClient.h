@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -9,6 +8,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class Cancellation;
@@ -79,7 +79,9 @@ private:
     bool m_answered = false;
     // Helpers that ended in a row without answering anything.
     int m_unanswered = 0;
-    QDateTime m_lastEnd;
+    // When the last helper ended, on the monotonic time: the delay before the next is a wait that
+    // setting the wall clock must not lengthen or cut.
+    std::optional<std::chrono::steady_clock::time_point> m_lastEnd;
     // The start waiting for its delay.
     std::unique_ptr<ScheduledWork> m_pendingStart;
 };

@@ -66,6 +66,41 @@ private Q_SLOTS:
         clock.advance(60s);
         QCOMPARE(QCoro::waitFor(std::move(asking)).value(u"outcome"_s).toString(), u"stopped"_s);
     }
+
+    // The delay after a helper that answered nothing runs on time that is never set: asked again
+    // while it runs, the next helper starts when it ends, whatever the wall clock did meanwhile.
+    void aRequestDuringTheDelayStartsTheHelperWhenItEnds_data()
+    {
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("the clock left alone") << qint64(0);
+        QTest::newRow("the clock set back an hour") << qint64(-3'600'000);
+        QTest::newRow("the clock set forward a day") << qint64(86'400'000);
+    }
+    void aRequestDuringTheDelayStartsTheHelperWhenItEnds()
+    {
+        QFETCH(qint64, clockSet);
+        QTemporaryDir dir;
+        const QString helper = dir.filePath(u"helper"_s);
+        const QString runs = dir.filePath(u"runs"_s);
+        QVERIFY(writeFile(helper, u"#!/bin/sh\necho run >> '%1'\n"_s.arg(runs).toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0700) == 0);
+        const auto started = [&runs] { return int(readFile(runs).count('\n')); };
+
+        ManualClock clock;
+        WebHelperClient client(clock, helper, {});
+        QCOMPARE(QCoro::waitFor(client.request(u"read"_s, 60s)).value(u"outcome"_s).toString(), u"stopped"_s);
+        QCOMPARE(started(), 1);
+        QTRY_COMPARE(client.processId(), 0);
+
+        clock.advance(500ms);
+        clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        QCoro::Task<QJsonObject> asking = client.request(u"read"_s, 60s);
+        QTest::qWait(200);
+        QCOMPARE(started(), 1);
+        clock.advance(500ms);
+        QTRY_COMPARE(started(), 2);
+        QCOMPARE(QCoro::waitFor(std::move(asking)).value(u"outcome"_s).toString(), u"stopped"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(WebHelperClientTest)
