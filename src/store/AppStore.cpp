@@ -607,7 +607,7 @@ void AppStore::heartbeat()
         setConfig(step.applied(m_config));
     }
 
-    m_services->runningApps().releaseIfDue(current);
+    m_services->runningApps().releaseIfDue();
     if (runs(Duty::minuteWork)) {
         m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
                                                  m_activeFamilies);

@@ -108,7 +108,11 @@ public:
     // The instant date-dependent work treats as now: the frozen date when set, else the clock.
     QDateTime now() const { return m_frozenDate.value_or(m_clock.now()); }
     const std::optional<QDateTime> &frozenDate() const { return m_frozenDate; }
-    void setFrozenDate(std::optional<QDateTime> date) { m_frozenDate = std::move(date); }
+    void setFrozenDate(std::optional<QDateTime> date)
+    {
+        m_frozenDate = std::move(date);
+        m_services->runningApps().setFrozen(m_frozenDate.has_value());
+    }
 
     // The display whose dock the pointer last entered.
     const std::optional<QString> &activeDisplay() const { return m_activeDisplay; }
@@ -180,10 +184,10 @@ public:
     bool isPinned(const QString &display) const { return ProfileOperations::isPinned(m_config, display); }
     void pinDisplay(const QString &display, const std::optional<QUuid> &profile);
     QList<RunningApp> unpinnedRunningApps() const { return m_services->runningApps().unpinned(widgets()); }
-    void apply(const QList<RunningApp> &apps) { m_services->runningApps().apply(apps, now()); }
-    void holdRunningApps() { m_services->runningApps().hold(now()); }
+    void apply(const QList<RunningApp> &apps) { m_services->runningApps().apply(apps); }
+    void holdRunningApps() { m_services->runningApps().hold(); }
     // Ends a hold at once and applies a waiting list (the pointer left the dock).
-    void releaseRunningApps() { m_services->runningApps().release(now()); }
+    void releaseRunningApps() { m_services->runningApps().release(); }
 
     // -- Start-up ---------------------------------------------------------------------------
 
@@ -194,7 +198,7 @@ public:
     // not ready.
     void start();
     // Re-reads the running applications and hands them, ordered, to apply().
-    void refreshApps() { m_services->runningApps().refresh(now()); }
+    void refreshApps() { m_services->runningApps().refresh(); }
     void migrateClipboardHistory();
     // Switches to the profile of the first enabled schedule rule that matches the instant.
     void applyProfileRules(const QDateTime &at);

@@ -80,14 +80,14 @@ RemoteRefresh::~RemoteRefresh()
 std::optional<QDateTime> RemoteRefresh::retryAt(const QUuid &widget) const
 {
     const auto found = m_retryAt.constFind(widget);
-    return found == m_retryAt.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);
+    return found == m_retryAt.constEnd() ? std::nullopt : std::optional<QDateTime>(found->at);
 }
 
 void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
 {
     const QUuid id = widget.id;
-    const QDateTime current = m_clock.now();
-    if (const auto retry = m_retryAt.constFind(id); retry != m_retryAt.constEnd() && *retry > current) {
+    if (const auto retry = m_retryAt.constFind(id);
+        retry != m_retryAt.constEnd() && retry->due > m_clock.monotonic()) {
         return;
     }
     if (const auto job = m_jobs.value(id)) {
@@ -103,7 +103,7 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
     placeholder.subtitle = QStringLiteral("Updating…");
     placeholder.loading = true;
     placeholder.symbol = fallbackSymbol;
-    placeholder.updated = current;
+    placeholder.updated = m_clock.now();
     publish(id, std::move(placeholder));
 
     const auto job = std::make_shared<Job>();
@@ -239,7 +239,11 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
     }
     const QDateTime current = m_clock.now();
     if (rateLimited) {
-        m_retryAt.insert(id, retry.value_or(current.addSecs(defaultRetryDelay.count())));
+        const QDateTime at = retry.value_or(current.addSecs(defaultRetryDelay.count()));
+        // The instant becomes a wait from now: a Retry-After of N seconds is N seconds, whatever
+        // the wall clock does meanwhile.
+        const std::chrono::milliseconds wait(std::max<qint64>(0, current.msecsTo(at)));
+        m_retryAt.insert(id, Retry { at, m_clock.monotonic() + wait });
     }
     RemoteValue failed;
     failed.value = m_values.contains(id) ? m_values.value(id).value : std::nullopt;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -30,10 +31,13 @@ public:
     ~RemoteRefresh() override;
 
     const QHash<QUuid, RemoteValue> &values() const { return m_values; }
+    // The retry time a rate limit set, as the service's answer gave it.
     std::optional<QDateTime> retryAt(const QUuid &widget) const;
 
     // Starts a new refresh of the widget unless its retry time lies ahead: the previous job is
-    // cancelled, and a loading value that keeps only the old figure text is shown meanwhile.
+    // cancelled, and a loading value that keeps only the old figure text is shown meanwhile. The
+    // wait for the retry time runs on the monotonic time from the answer, so setting the wall
+    // clock back does not hold the widget for as long.
     void refresh(const DockWidget &widget, bool fahrenheit);
     // Refreshes each of the widgets that shows remote data and has a source set.
     void refreshAll(const QList<DockWidget> &widgets, bool fahrenheit);
@@ -69,6 +73,13 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    struct Retry
+    {
+        // As the answer gave it.
+        QDateTime at;
+        // The monotonic time the wait ends at.
+        std::chrono::steady_clock::time_point due;
+    };
     struct Start
     {
         DockWidget widget;
@@ -90,7 +101,7 @@ private:
     QHash<QUuid, RemoteValue> m_values;
     QHash<QUuid, std::shared_ptr<Job>> m_jobs;
     QHash<QUuid, QUuid> m_generations;
-    QHash<QUuid, QDateTime> m_retryAt;
+    QHash<QUuid, Retry> m_retryAt;
     QList<Start> m_waiting;
     QTimer m_starter;
     std::unique_ptr<WeatherLocation> m_weatherLocation;

@@ -1,6 +1,7 @@
 #include "store/RunningAppsFeed.h"
 
 #include "model/configuration/WidgetOption.h"
+#include "platform/Clock.h"
 #include "platform/RunningAppsSource.h"
 
 #include <QFileInfo>
@@ -9,13 +10,26 @@
 #include <algorithm>
 #include <unistd.h>
 
-RunningAppsFeed::RunningAppsFeed(RunningAppsSource *source, QObject *parent)
+RunningAppsFeed::RunningAppsFeed(RunningAppsSource *source, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_source(source)
+    , m_clock(clock)
 {
 }
 
-void RunningAppsFeed::refresh(const QDateTime &now)
+std::chrono::steady_clock::time_point RunningAppsFeed::now() const
+{
+    return m_frozenAt.value_or(m_clock.monotonic());
+}
+
+void RunningAppsFeed::setFrozen(bool frozen)
+{
+    if (frozen != m_frozenAt.has_value()) {
+        m_frozenAt = frozen ? std::optional(m_clock.monotonic()) : std::nullopt;
+    }
+}
+
+void RunningAppsFeed::refresh()
 {
     if (!m_source) {
         return;
@@ -40,12 +54,12 @@ void RunningAppsFeed::refresh(const QDateTime &now)
             apps.append(app);
         }
     }
-    apply(m_order.ordered(apps, [](const RunningApp &app) { return app.pid; }), now);
+    apply(m_order.ordered(apps, [](const RunningApp &app) { return app.pid; }));
 }
 
-void RunningAppsFeed::apply(const QList<RunningApp> &apps, const QDateTime &now)
+void RunningAppsFeed::apply(const QList<RunningApp> &apps)
 {
-    if (m_heldUntil.isValid() && now < m_heldUntil) {
+    if (m_heldUntil && now() < *m_heldUntil) {
         m_waiting = apps;
         return;
     }
@@ -60,25 +74,25 @@ void RunningAppsFeed::apply(const QList<RunningApp> &apps, const QDateTime &now)
     Q_EMIT changed();
 }
 
-void RunningAppsFeed::hold(const QDateTime &now)
+void RunningAppsFeed::hold()
 {
-    m_heldUntil = now.addMSecs(holdMilliseconds);
+    m_heldUntil = now() + holdTime;
 }
 
-void RunningAppsFeed::release(const QDateTime &now)
+void RunningAppsFeed::release()
 {
-    m_heldUntil = QDateTime();
+    m_heldUntil.reset();
     if (m_waiting) {
         // apply() clears the waiting list, so it gets a copy.
         const QList<RunningApp> waiting = *m_waiting;
-        apply(waiting, now);
+        apply(waiting);
     }
 }
 
-void RunningAppsFeed::releaseIfDue(const QDateTime &now)
+void RunningAppsFeed::releaseIfDue()
 {
-    if (m_waiting && (!m_heldUntil.isValid() || now >= m_heldUntil)) {
-        release(now);
+    if (m_waiting && (!m_heldUntil || now() >= *m_heldUntil)) {
+        release();
     }
 }
 

@@ -56,7 +56,7 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
     m_file = std::make_unique<ConfigurationFile>(paths.configFile, clock);
     m_refresh = std::make_unique<RemoteRefresh>(clock, environment.loaders);
     m_refresh->setWebProfileFolder(paths.webProfileFolder());
-    m_runningApps = std::make_unique<RunningAppsFeed>(environment.runningApps);
+    m_runningApps = std::make_unique<RunningAppsFeed>(environment.runningApps, clock);
     m_calendar = std::make_unique<CalendarFeed>(environment.calendar);
     m_captures
         = std::make_unique<Captures>(clock, environment.screenshots,

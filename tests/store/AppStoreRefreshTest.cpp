@@ -175,14 +175,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("withRetryAfter");
         QTest::addColumn<int>("holdSeconds");
-        QTest::newRow("Retry-After 120") << true << 120;
-        QTest::newRow("no Retry-After") << false << 300;
+        // The wall clock set during the wait, which the wait does not go by.
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("Retry-After 120") << true << 120 << qint64(0);
+        QTest::newRow("no Retry-After") << false << 300 << qint64(0);
+        QTest::newRow("Retry-After 120, the clock set back an hour") << true << 120 << qint64(-3'600'000);
+        QTest::newRow("Retry-After 120, the clock set forward a day") << true << 120 << qint64(86'400'000);
+        QTest::newRow("no Retry-After, the clock set back an hour") << false << 300 << qint64(-3'600'000);
     }
 
     void rateLimitHoldsTheWidgetBack()
     {
         QFETCH(bool, withRetryAfter);
         QFETCH(int, holdSeconds);
+        QFETCH(qint64, clockSet);
         TestStore t;
         RefreshGate gate;
         installLoaders(t, gate);
@@ -208,7 +214,9 @@ private Q_SLOTS:
                  ServiceHTTPError::description(429, withRetryAfter ? store.retryAt(w.id) : std::nullopt));
 
         // Held back: no placeholder, no call.
-        t.clock.advance(std::chrono::seconds(holdSeconds - 1));
+        t.clock.advance(std::chrono::seconds(holdSeconds / 2));
+        t.clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        t.clock.advance(std::chrono::seconds(holdSeconds - holdSeconds / 2 - 1));
         store.refresh(w);
         QVERIFY(store.remote().value(w.id).failed);
         settle(gate);

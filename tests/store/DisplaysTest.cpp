@@ -292,13 +292,25 @@ private Q_SLOTS:
         QCOMPARE(runningAppsChanged.count(), 2);
     }
 
+    // Timed on time that is never set: the wall clock set during the hold neither keeps the
+    // list still for longer nor ends the hold early.
+    void holdLastsOneAndAHalfSecondsFromTheLastCall_data()
+    {
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("the clock left alone") << qint64(0);
+        QTest::newRow("the clock set back an hour") << qint64(-3'600'000);
+        QTest::newRow("the clock set forward a day") << qint64(86'400'000);
+    }
+
     void holdLastsOneAndAHalfSecondsFromTheLastCall()
     {
+        QFETCH(qint64, clockSet);
         AppStore &store = makeStore(displaysConfiguration({}));
         store.holdRunningApps();
         testStore().clock.advance(1000ms);
         store.holdRunningApps();
         testStore().clock.advance(1000ms);
+        testStore().clock.stepWallClock(std::chrono::milliseconds(clockSet));
 
         store.apply({ displaysApp(7) });
         QVERIFY(store.runningApps().isEmpty());

@@ -1,5 +1,6 @@
 #include "store/RunningAppsFeed.h"
 
+#include "support/ManualClock.h"
 #include "support/MemoryRunningApps.h"
 
 #include <QCoreApplication>
@@ -56,8 +57,9 @@ private Q_SLOTS:
         app.executable = executable;
         MemoryRunningApps source;
         source.setApps({ self, app });
-        RunningAppsFeed feed(&source);
-        feed.refresh(QDateTime::currentDateTimeUtc());
+        ManualClock clock;
+        RunningAppsFeed feed(&source, clock);
+        feed.refresh();
 
         QList<qint32> shown;
         for (const RunningApp &running : feed.apps()) {
