@@ -151,7 +151,7 @@ ScreenSpace DockController::space() const
 
 double DockController::now() const
 {
-    return double(m_services.clock.now().toMSecsSinceEpoch()) / 1000;
+    return std::chrono::duration<double>(m_services.clock.monotonic().time_since_epoch()).count();
 }
 
 void DockController::layoutPanels()

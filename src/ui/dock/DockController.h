@@ -117,6 +117,8 @@ private:
     const DisplayInfo *connectedDisplay(const QString &id) const;
     ScreenSpace space() const;
     void panelDragged(DockPanel *panel);
+    // Seconds on the monotonic time, which the show and hide delays are measured on: setting the
+    // wall clock must neither hold a dock nor cut its delay short.
     double now() const;
 
     AppStore &m_store;

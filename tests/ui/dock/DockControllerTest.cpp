@@ -513,8 +513,19 @@ private Q_SLOTS:
         QVERIFY(!docks.panel().container()->driver().isRunning());
     }
 
+    // The delays are measured on time that is never set: the wall clock set meanwhile neither
+    // holds the dock nor cuts a delay short.
+    void revealsAtTheEdgeAfterTheShowDelayAndHidesAfterTheHideDelay_data()
+    {
+        QTest::addColumn<qint64>("clockSet");
+        QTest::newRow("the clock left alone") << qint64(0);
+        QTest::newRow("the clock set back an hour") << qint64(-3'600'000);
+        QTest::newRow("the clock set forward a day") << qint64(86'400'000);
+    }
+
     void revealsAtTheEdgeAfterTheShowDelayAndHidesAfterTheHideDelay()
     {
+        QFETCH(qint64, clockSet);
         ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
         docks.start();
         DockPanel &panel = docks.panel();
@@ -523,7 +534,9 @@ private Q_SLOTS:
 
         docks.pointAt({ 400, 599 });
         QVERIFY(docks.controller->isTransitionTimerRunning());
-        docks.wait(100ms);
+        docks.wait(50ms);
+        docks.test.clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        docks.wait(50ms);
         QVERIFY(!panel.isRevealed());
         docks.wait(50ms);
         QVERIFY(panel.isRevealed());
@@ -535,7 +548,9 @@ private Q_SLOTS:
         QCOMPARE(count(Probe::edgeCheck), evaluations);
 
         docks.pointAt({ 100, 100 });
-        docks.wait(600ms);
+        docks.wait(300ms);
+        docks.test.clock.stepWallClock(std::chrono::milliseconds(clockSet));
+        docks.wait(300ms);
         QVERIFY(panel.isRevealed());
         docks.wait(50ms);
         QVERIFY(!panel.isRevealed());
