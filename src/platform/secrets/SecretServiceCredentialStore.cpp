@@ -1,9 +1,9 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
 #include "platform/PluginModule.h"
+#include "platform/dbus/OwnSessionBus.h"
 #include "platform/secrets/SecretsModule.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 
 namespace {
@@ -50,13 +50,14 @@ QStringList SecretServiceCredentialStore::accounts(const QString &service)
 
 bool SecretServiceCredentialStore::running() const
 {
-    // A message of its own rather than the bus's shared interface object: this runs on the
-    // keyring's thread.
+    // This runs on the keyring's thread: a connection of its own, as blocking calls on the shared
+    // one from two threads at once corrupt the heap.
+    const OwnSessionBus bus(QStringLiteral("keyring"));
     QDBusMessage question = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     question << QStringLiteral("org.freedesktop.secrets");
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(question);
+    const QDBusMessage answer = bus.connection().call(question);
     return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
         && answer.arguments().constFirst().toBool();
 }

@@ -1,5 +1,6 @@
 #include "services/handover/DesktopDock.h"
 
+#include "platform/dbus/OwnSessionBus.h"
 #include "platform/dbus/PlasmaShellScripting.h"
 #include "platform/dbus/XfconfChannel.h"
 #include "platform/gsettings/GSettingsKeys.h"
@@ -78,7 +79,11 @@ Signs signsOf(const QDBusConnection &bus)
 
 Kind session()
 {
-    static const Kind kind = choose(signsOf(QDBusConnection::sessionBus()));
+    // Asked first on the main thread or on the hand-over's, so through a connection of its own.
+    static const Kind kind = [] {
+        const OwnSessionBus bus(QStringLiteral("desktop"));
+        return choose(signsOf(bus.connection()));
+    }();
     return kind;
 }
 
@@ -111,7 +116,6 @@ std::optional<Kind> kindOf(const QString &backend)
 
 DesktopDockPreferences::DesktopDockPreferences(const QString &ownFolder)
     : m_ownFolder(ownFolder)
-    , m_bus(QDBusConnection::sessionBus())
 {
 }
 
@@ -124,6 +128,17 @@ DesktopDockPreferences::DesktopDockPreferences(DesktopDock::Kind kind, const QSt
 }
 
 DesktopDockPreferences::~DesktopDockPreferences() = default;
+
+QDBusConnection DesktopDockPreferences::bus() const
+{
+    if (m_bus) {
+        return *m_bus;
+    }
+    if (!m_ownBus) {
+        m_ownBus = std::make_unique<OwnSessionBus>(QStringLiteral("dock-preferences"));
+    }
+    return m_ownBus->connection();
+}
 
 DesktopDock::Kind DesktopDockPreferences::kind() const
 {
@@ -149,9 +164,9 @@ std::unique_ptr<DockPreferenceAccess> DesktopDockPreferences::make(DesktopDock::
     case DesktopDock::Kind::gnome:
         return std::make_unique<GnomeDockPreferences>();
     case DesktopDock::Kind::plasma:
-        return std::make_unique<PlasmaDockPreferences>(PlasmaShellScripting(m_bus));
+        return std::make_unique<PlasmaDockPreferences>(PlasmaShellScripting(bus()));
     case DesktopDock::Kind::xfce:
-        return std::make_unique<XfceDockPreferences>(m_bus);
+        return std::make_unique<XfceDockPreferences>(bus());
     }
     return std::make_unique<DockPreferences>(m_ownFolder);
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class OwnSessionBus;
+
 // Which desktop dock the hand-over reaches, chosen from the running desktop.
 namespace DesktopDock {
 
@@ -56,7 +58,8 @@ std::optional<Kind> kindOf(const QString &backend);
 class DesktopDockPreferences : public DockPreferenceAccess
 {
 public:
-    // The desktop dock of this process's session, looked up on first use.
+    // The desktop dock of this process's session, looked up on first use, reached through a
+    // session bus connection of its own opened then: the hand-over uses it off the main thread.
     explicit DesktopDockPreferences(const QString &ownFolder = DockPreferences::defaultFolder());
     // `ownFolder` holds the layer of our own used where no desktop dock runs.
     explicit DesktopDockPreferences(DesktopDock::Kind kind,
@@ -84,10 +87,13 @@ public:
 private:
     std::unique_ptr<DockPreferenceAccess> make(DesktopDock::Kind kind) const;
     DockPreferenceAccess &current() const;
+    QDBusConnection bus() const;
 
     mutable std::optional<DesktopDock::Kind> m_kind;
     QString m_ownFolder;
-    QDBusConnection m_bus;
+    // The bus given; none for the session's own dock, which opens a connection of its own.
+    std::optional<QDBusConnection> m_bus;
+    mutable std::unique_ptr<OwnSessionBus> m_ownBus;
     mutable std::unique_ptr<DockPreferenceAccess> m_current;
     // The other desktop docks, opened when a recovery file names them.
     std::map<DesktopDock::Kind, std::unique_ptr<DockPreferenceAccess>> m_others;
