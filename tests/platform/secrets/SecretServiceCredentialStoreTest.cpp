@@ -1,8 +1,12 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QTest>
 #include <QUuid>
 #include <libsecret/secret.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +31,21 @@ private Q_SLOTS:
     }
 
     void runsWhenTheBusHoldsTheKeyring() { QVERIFY(SecretServiceCredentialStore().running()); }
+
+    // The shared session connection keeps its last blocking call's error without a lock, so
+    // blocking calls on it from two threads at once corrupt the heap: asked on the keyring's
+    // thread, the question leaves the main thread's error as it was.
+    void askingOffTheMainThreadLeavesTheSharedConnectionAlone()
+    {
+        const QDBusConnection shared = QDBusConnection::sessionBus();
+        shared.call(
+            QDBusMessage::createMethodCall("org.example.Nobody", "/", "org.example.Nobody", "Missing"));
+        QCOMPARE(shared.lastError().type(), QDBusError::ServiceUnknown);
+        bool running = false;
+        std::thread([&running] { running = SecretServiceCredentialStore().running(); }).join();
+        QVERIFY(running);
+        QCOMPARE(shared.lastError().type(), QDBusError::ServiceUnknown);
+    }
 
     void writeReadReplace()
     {

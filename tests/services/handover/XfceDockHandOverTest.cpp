@@ -4,6 +4,8 @@
 #include "services/handover/XfceDockPreferences.h"
 #include "support/PreferencesProbe.h"
 
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -356,6 +358,37 @@ private Q_SLOTS:
         QCOMPARE(handOver.current(), std::optional(DockLayout::fixed));
         QCOMPARE(panelProperties(), before);
         QVERIFY(!QFile::exists(data.filePath("native-dock-recovery.plist")));
+    }
+
+    // The shared session connection keeps its last blocking call's error without a lock, so
+    // blocking calls on it from two threads at once corrupt the heap. The session's own dock,
+    // found running on the bus and reached through xfconfd from the hand-over's thread, leaves
+    // the main thread's error as it was.
+    void theSessionsDockIsReachedOffTheSharedConnection()
+    {
+        startXfconf(channel("uint:1", QString()));
+        const QStringList before = panelProperties();
+        const QString panelName = "xfce panel stand-in";
+        const QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, panelName);
+        const auto panelGoes = qScopeGuard([&] { QDBusConnection::disconnectFromBus(panelName); });
+        QVERIFY(panel.interface()->registerService(XfceDockPreferences::panelService).isValid());
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        const auto desktopBack = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktop); });
+        const QDBusConnection shared = QDBusConnection::sessionBus();
+        shared.call(
+            QDBusMessage::createMethodCall("org.example.Nobody", "/", "org.example.Nobody", "Missing"));
+        QCOMPARE(shared.lastError().type(), QDBusError::ServiceUnknown);
+
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(data.filePath("own"));
+        DockHandOver handOver(data.path(), preferences);
+        QSignalSpy applied(&handOver, &DockHandOver::applied);
+        handOver.apply(DockLayout::replace);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 20000);
+        QCOMPARE(preferences.kind(), DesktopDock::Kind::xfce);
+        QCOMPARE(shared.lastError().type(), QDBusError::ServiceUnknown);
+        QVERIFY(panelProperties() != before);
     }
 
     // A record may only name the panels' auto-hide behaviours.
