@@ -387,8 +387,8 @@ void DockPainter::paintTabs(QPainter &painter) const
     const DockConfiguration &configuration = m_view.store().config();
     const int shown = m_view.store().profileIndex(m_view.display());
     const bool light = m_view.surface() == Theme::Surface::light;
-    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, DockView::tabTracking);
+    const QFont font
+        = Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
     painter.save();
     painter.setFont(font);
     const QList<QRectF> &tabs = m_view.tabs();

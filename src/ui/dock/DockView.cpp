@@ -397,9 +397,7 @@ namespace {
 
 QFont tabFont()
 {
-    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, DockView::tabTracking);
-    return font;
+    return Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
 }
 
 QList<double> tabWidths(const QList<DockProfile> &profiles, const QFontMetricsF &metrics)

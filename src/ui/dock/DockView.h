@@ -60,8 +60,6 @@ public:
     static constexpr double rowPadding = DockMetrics::rowPadding;
     static constexpr double cornerRadius = DockMetrics::surfaceRadius;
     static constexpr double tileRadius = DockMetrics::tileRadius;
-    // The profile tabs' letter spacing.
-    static constexpr double tabTracking = 0.3;
     // The least width, unscaled, of a dock that shows the tabs of these profiles whole, with the
     // row's padding to either side; 0 with fewer than two profiles, which show no tabs.
     static double widthForTabs(const QList<DockProfile> &profiles);

@@ -120,9 +120,8 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     auto *icon = new KindIcon(this);
     m_icon = icon;
     m_title = new HeaderTitle(this);
-    QFont title = Theme::font(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded);
-    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    m_title->setFont(title);
+    m_title->setFont(
+        Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
     // Drawn in the panel's text colour whatever scheme the panel is given later.
     auto *settings = new SymbolButton(u"slider.horizontal.3"_s, ThemeColor::primary(), 18, this);
     settings->setToolTip(u"Widget settings"_s);

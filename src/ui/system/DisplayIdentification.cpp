@@ -57,9 +57,8 @@ protected:
         painter.fillPath(card, surface);
 
         const QColor ink = ThemeColor::primary().resolve(scheme);
-        QFont number
-            = Theme::font(Theme::TextSize::giant, Theme::TextWeight::semibold, Theme::TextFace::numeric);
-        number.setLetterSpacing(QFont::AbsoluteSpacing, -1.2);
+        const QFont number
+            = Theme::textFont(Theme::TextSize::giant, Theme::TextWeight::semibold, Theme::TextFace::numeric);
         QFont name = Theme::font(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard);
         const QFontMetricsF numberMetrics(number);
         const QFontMetricsF nameMetrics(name);

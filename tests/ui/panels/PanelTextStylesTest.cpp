@@ -84,6 +84,21 @@ private Q_SLOTS:
             << "Copies that applications mark as concealed \u2014 what password managers use "
                "\u2014 are never recorded."
             << 11 << regular << 0.2;
+        // Type-scale texts with the letter spacing of their size step, and the calculator's hint,
+        // set in the type scale without it.
+        QTest::newRow("panel title, 20 bold") << "colorPicker"
+                                              << "Color Picker" << 20 << int(QFont::Bold) << -0.2;
+        QTest::newRow("colour hex, 26 bold") << "colorPicker"
+                                             << "#00A8FF" << 26 << int(QFont::Bold) << -0.4;
+        QTest::newRow("emoji, 26") << "emojiRecents"
+                                   << "\U0001F600" << 26 << regular << -0.4;
+        QTest::newRow("converted value, 26 medium") << "converter"
+                                                    << "3.28084 ft" << 26 << int(QFont::Medium) << -0.4;
+        QTest::newRow("timer, 60 bold") << "timer"
+                                        << "25:00" << 60 << int(QFont::Bold) << -1.2;
+        QTest::newRow("calculator hint, no spacing")
+            << "calculator"
+            << "Use + \u2212 \u00D7 \u00F7 and parentheses." << 11 << regular << 0.0;
     }
 
     void textStyles()

@@ -376,6 +376,9 @@ private Q_SLOTS:
         ServiceDetailsSection &section = fixture.refreshed();
         QCOMPARE(section.items().constFirst(), u"value"_s);
         QCOMPARE(section.valueLabel()->text(), shown);
+        // The type scale's 34 points with that size's letter spacing.
+        QCOMPARE(QFontInfo(section.valueLabel()->font()).pixelSize(), 34);
+        QVERIFY(qAbs(section.valueLabel()->font().letterSpacing() + 0.6) < 1.0 / 64);
         QCOMPARE(section.subtitleLabel()->text(), u"today"_s);
         QVERIFY(section.updatedLabel());
         QVERIFY(section.updatedLabel()->text().startsWith(u"Updated "_s));

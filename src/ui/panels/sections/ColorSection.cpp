@@ -61,9 +61,8 @@ ColorSection::ColorSection(WidgetPanel &panel, QWidget *parent)
 
     m_hex = new QLabel(this);
     m_hex->setTextFormat(Qt::PlainText);
-    QFont mono = Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::bold, Theme::TextFace::mono);
-    mono.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    m_hex->setFont(mono);
+    m_hex->setFont(
+        Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::bold, Theme::TextFace::mono));
     m_hex->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_hex);
 

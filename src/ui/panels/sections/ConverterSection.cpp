@@ -74,10 +74,8 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     m_result = new QLabel(m_units);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont resultFont
-        = Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric);
-    resultFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    m_result->setFont(resultFont);
+    m_result->setFont(
+        Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
     units->addWidget(m_result, 0, Qt::AlignHCenter);
     m_failure = new ToneLabel(u"Enter a number."_s, ThemeColor::hue(ThemeColor::Hue::orange), m_units);
     units->addWidget(m_failure, 0, Qt::AlignHCenter);

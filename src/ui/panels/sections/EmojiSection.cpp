@@ -22,9 +22,8 @@ EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(12);
-    QFont font
-        = Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::regular, Theme::TextFace::standard);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    const QFont font
+        = Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::regular, Theme::TextFace::standard);
     const QStringList &all = emoji();
     for (qsizetype index = 0; index < all.size(); ++index) {
         const QString character = all.at(index);

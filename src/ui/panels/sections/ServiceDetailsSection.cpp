@@ -274,12 +274,10 @@ void ServiceDetailsSection::evaluate()
             m_spinner->setBusy(true);
             m_column->addWidget(m_spinner, 0, Qt::AlignLeft);
         }
-        QFont valueFont
-            = Theme::font(Theme::TextSize::display, Theme::TextWeight::bold, Theme::TextFace::numeric);
-        valueFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
         m_valueLabel = new QLabel(value.value.value_or(u"No data yet"_s), this);
         m_valueLabel->setTextFormat(Qt::PlainText);
-        m_valueLabel->setFont(valueFont);
+        m_valueLabel->setFont(
+            Theme::textFont(Theme::TextSize::display, Theme::TextWeight::bold, Theme::TextFace::numeric));
         m_column->addWidget(m_valueLabel);
         if (value.failed) {
             auto *subtitle = new ToneLabel(value.subtitle, ThemeColor::hue(ThemeColor::Hue::orange), this);

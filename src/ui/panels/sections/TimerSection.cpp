@@ -50,9 +50,8 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
 
     m_time = new QLabel(this);
     m_time->setTextFormat(Qt::PlainText);
-    QFont digits = Theme::font(Theme::TextSize::giant, Theme::TextWeight::bold, Theme::TextFace::numeric);
-    digits.setLetterSpacing(QFont::AbsoluteSpacing, -1.2);
-    m_time->setFont(digits);
+    m_time->setFont(
+        Theme::textFont(Theme::TextSize::giant, Theme::TextWeight::bold, Theme::TextFace::numeric));
     layout->addWidget(m_time, 0, Qt::AlignHCenter);
 
     m_durationRow = new QWidget(this);

@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double readingSize = 44;
-constexpr double readingTracking = -0.9;
 constexpr double summarySpacing = 7;
 
 // The condition's symbol at the reading's size, in yellow.
@@ -73,11 +72,10 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     reading->setContentsMargins(0, 0, 0, 0);
     m_symbol = new WeatherSymbol(m_reading);
     reading->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    QFont valueFont = Theme::font(Theme::TextSize::hero, Theme::TextWeight::medium, Theme::TextFace::numeric);
-    valueFont.setLetterSpacing(QFont::AbsoluteSpacing, readingTracking);
     m_value = new QLabel(m_reading);
     m_value->setTextFormat(Qt::PlainText);
-    m_value->setFont(valueFont);
+    m_value->setFont(
+        Theme::textFont(Theme::TextSize::hero, Theme::TextWeight::medium, Theme::TextFace::numeric));
     reading->addWidget(m_value, 0, Qt::AlignVCenter);
     reading->addStretch(1);
     layout->addWidget(m_reading);
