@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -402,6 +403,89 @@ private Q_SLOTS:
                     .contains("_NET_WM_WINDOW_TYPE_DOCK"));
         // The fixture keeps Reserve Dock Space off, so the dock takes no room from other windows.
         QVERIFY(!tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
+        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        QVERIFY(halvorn.waitForFinished(20000));
+        QCOMPARE(halvorn.exitCode(), 0);
+    }
+
+    // A desktop made smaller than its monitor's mode turns the monitor's output off, and growing
+    // it back leaves it off; the server still shows the whole desktop. A dock started meanwhile,
+    // or while the desktop's size changes, shows at the bottom of the desktop as it ends up.
+    void theDockShowsOnTheDesktopWhileNoOutputIsLit_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("whileStarting");
+        QTest::addColumn<QStringList>("afterShown");
+        QTest::addColumn<QSize>("desktop");
+
+        const QStringList storm { "1024x768", "1280x800", "1024x768", "1280x800", "1024x768", "1280x800" };
+        QTest::newRow("shrunk before the start")
+            << QStringList { "1024x768" } << QStringList() << QStringList() << QSize(1024, 768);
+        QTest::newRow("shrunk and grown before the start")
+            << QStringList { "1024x768", "1280x800" } << QStringList() << QStringList() << QSize(1280, 800);
+        QTest::newRow("resized while starting")
+            << QStringList() << storm << QStringList() << QSize(1280, 800);
+        QTest::newRow("grown after the dock showed")
+            << QStringList { "1024x768" } << QStringList() << QStringList { "1280x800" } << QSize(1280, 800);
+    }
+
+    void theDockShowsOnTheDesktopWhileNoOutputIsLit()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, whileStarting);
+        QFETCH(QStringList, afterShown);
+        QFETCH(QSize, desktop);
+        const auto resize = [](const QString &size) {
+            // Refused for the lit output, which xrandr then leaves off.
+            tool("xrandr", { "--fb", size });
+        };
+        const auto lightAgain = qScopeGuard([] {
+            tool("xrandr", { "--fb", "1280x800", "--output", "screen", "--mode", "1280x800" });
+        });
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        for (const QString &size : before) {
+            resize(size);
+        }
+
+        QProcess halvorn;
+        startHalvorn(halvorn);
+        for (const QString &size : whileStarting) {
+            resize(size);
+            QTest::qWait(200);
+        }
+        // The dock's window as the server has it: shown, centred at the bottom of the desktop.
+        const auto placed = [&] {
+            const QStringList docks
+                = tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" })
+                      .split('\n', Qt::SkipEmptyParts);
+            if (docks.size() != 1) {
+                return false;
+            }
+            QHash<QString, int> values;
+            for (const QString &line : tool("xdotool", { "getwindowgeometry", "--shell", docks.first() })
+                                           .split('\n', Qt::SkipEmptyParts)) {
+                values.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
+            }
+            const QRect window(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                               values.value("HEIGHT"));
+            return window.width() > 100 && window.height() > 50
+                && std::abs(2 * window.x() + window.width() - desktop.width()) <= 1
+                && window.bottom() < desktop.height() && window.bottom() >= desktop.height() - 20;
+        };
+        if (!afterShown.isEmpty()) {
+            waitUntil([&] {
+                return !tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" }).isEmpty();
+            });
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            for (const QString &size : afterShown) {
+                resize(size);
+            }
+        }
+        waitUntil(placed);
         ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);

@@ -82,12 +82,27 @@ QList<DockStrut> foreignStruts(xcb_connection_t *c, xcb_window_t root, const QRe
     return struts;
 }
 
+// Qt started while no output was lit, or after the last one went out, has one screen of its own
+// with no connector behind it, and keeps it at the size it had then: none at all when it started
+// so, and it tells nothing of the desktop's later sizes. The server still shows the whole desktop.
+bool standsInForTheDesktop(const QScreen *screen)
+{
+    return QGuiApplication::screens().size() == 1 && X11DisplayIdentity::output(screen).name.isEmpty();
+}
+
 } // namespace
 
 X11DisplayList::X11DisplayList(X11Connection &x, QObject *parent)
     : DisplayList(parent)
     , m_x(x)
 {
+    if (x.isConnected()) {
+        // RANDR resizes the root window, which Qt's stand-in screen does not follow.
+        x.subscribe(XCB_CONFIGURE_NOTIFY, x.root(), this,
+                    [this](const xcb_generic_event_t *) { Q_EMIT changed(); });
+        x.selectEvents(x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        m_watchingSize = true;
+    }
     const auto *app = qGuiApp;
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
         watch(screen);
@@ -97,6 +112,13 @@ X11DisplayList::X11DisplayList(X11Connection &x, QObject *parent)
     connect(app, &QGuiApplication::primaryScreenChanged, this, &DisplayList::changed);
     for (QScreen *screen : QGuiApplication::screens()) {
         watch(screen);
+    }
+}
+
+X11DisplayList::~X11DisplayList()
+{
+    if (m_watchingSize && m_x.isConnected()) {
+        m_x.deselectEvents(m_x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
 }
 
@@ -124,10 +146,11 @@ QList<DisplayInfo> X11DisplayList::displays() const
         display.legacyId = legacyScreenID(screen);
         const QString product = QString(screen->manufacturer() + u' ' + screen->model()).trimmed();
         display.name = product.isEmpty() ? screen->name() : product;
-        display.geometry = screen->geometry();
-        display.available = onX11
-            ? X11Support::toLogical(DockStrut::available(X11Support::nativeGeometry(screen), desktop, struts))
-            : screen->availableGeometry();
+        const bool wholeDesktop = onX11 && standsInForTheDesktop(screen);
+        const QRect native = wholeDesktop ? desktop : X11Support::nativeGeometry(screen);
+        display.geometry = wholeDesktop ? X11Support::toLogical(desktop) : screen->geometry();
+        display.available = onX11 ? X11Support::toLogical(DockStrut::available(native, desktop, struts))
+                                  : screen->availableGeometry();
         display.builtIn = isBuiltIn(X11DisplayIdentity::output(screen).name);
         display.refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
         display.screen = screen;
