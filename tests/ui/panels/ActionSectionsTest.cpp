@@ -1,5 +1,6 @@
 #include "platform/media/VoiceRecorder.h"
 #include "store/Captures.h"
+#include "support/TemporaryApplications.h"
 #include "support/Files.h"
 #include "support/PrivatePulseServer.h"
 #include "support/RecordingOpener.h"
@@ -136,20 +137,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, installed);
         QFETCH(QString, opened);
-        // The session's application folders are the temporary ones alone.
-        QTemporaryDir data;
-        const QByteArray home = qgetenv("XDG_DATA_HOME");
-        const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(u"home"_s)));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(u"system"_s)));
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_DATA_HOME", home);
-            qputenv("XDG_DATA_DIRS", dirs);
-        });
-        const auto entryPath = [&data](const QString &where) {
-            return data.filePath(where.section(u'/', 0, 0) + u"/applications/"_s + where.section(u'/', 1)
-                                 + u".desktop"_s);
-        };
+        const TemporaryApplications applications;
+        const auto entryPath = [&applications](const QString &where) { return applications.entryPath(where); };
         for (const QString &app : installed) {
             const bool hidden = app.endsWith(u" hidden"_s);
             QVERIFY(writeFile(entryPath(app.section(u' ', 0, 0)),

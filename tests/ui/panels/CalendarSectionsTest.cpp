@@ -1,4 +1,5 @@
 #include "model/time/DateFormatterCache.h"
+#include "support/TemporaryApplications.h"
 #include "support/Files.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/NoDesktopOpener.h"
@@ -190,20 +191,8 @@ void CalendarSectionsTest::openCalendarStartsTheCalendarApp()
     QFETCH(bool, starts);
     QFETCH(QString, opened);
     QFETCH(QString, error);
-    // The session's application folders are the temporary ones alone.
-    QTemporaryDir data;
-    const QByteArray home = qgetenv("XDG_DATA_HOME");
-    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(u"home"_s)));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(u"system"_s)));
-    const auto restore = qScopeGuard([&] {
-        qputenv("XDG_DATA_HOME", home);
-        qputenv("XDG_DATA_DIRS", dirs);
-    });
-    const auto entryPath = [&data](const QString &where) {
-        return data.filePath(where.section(u'/', 0, 0) + u"/applications/"_s + where.section(u'/', 1)
-                             + u".desktop"_s);
-    };
+    const TemporaryApplications applications;
+    const auto entryPath = [&applications](const QString &where) { return applications.entryPath(where); };
     for (const QString &app : installed) {
         const QStringList words = app.split(u' ');
         QVERIFY(writeFile(entryPath(words.at(0)),
