@@ -29,12 +29,12 @@ failed=0
 echo "run  shown_s  stall_ms(start shown)  quit_ms  held"
 for run in $(seq "$runs"); do
     run_on_bus org.gnome.evolution.dataserver. ca.desrt.dconf org.a11y.Bus <<'PYTHON' || failed=1
-import atexit, json, os, subprocess, sys, time, uuid
+import json, os, subprocess, sys, time, uuid
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (accessible_items, end_run, finish_run, mark_phase, private_session, scratch_home,
-                          seconds_until)
+                          seconds_until, start_watched_from_launch)
 out = os.fdopen(3, "w")
 home, folders = scratch_home("halvorn-eds-many-")
 data = folders["XDG_DATA_HOME"]
@@ -85,13 +85,8 @@ def tiles():
 last = [{}]
 held = []
 mark = home + "/phase"
-mark_phase(mark, "starting")
 errors = open(home + "/stderr", "wb")
-program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=errors)
-atexit.register(lambda: program.poll() is None and program.kill())
-watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", mark], stdout=subprocess.PIPE,
-                           text=True)
+program, watcher = start_watched_from_launch(halvorn, core, environment, errors, stalls, mark)
 if seconds_until(program, lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Halvorn Dock$"],
                                                  capture_output=True).returncode == 0, 60) is None:
     held.append("no dock window")

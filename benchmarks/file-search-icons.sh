@@ -28,12 +28,12 @@ failed=0
 echo "run  stall_ms(settling first second)  quit_ms  held"
 for run in $(seq "$runs"); do
     run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
-import atexit, os, subprocess, sys, time
+import os, sys, time
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (end_run, finish_run, mark_phase, private_session, scratch_home, screenshot,
-                          window_geometry, xdotool)
+                          start_watched_from_launch, window_geometry, xdotool)
 out = os.fdopen(3, "w")
 home, folders = scratch_home("halvorn-file-search-")
 environment = dict(os.environ, **folders)
@@ -58,13 +58,8 @@ for index, extension in enumerate(types):
 shots = os.environ.get("HALVORN_SHOTS")
 held = []
 mark = home + "/phase"
-mark_phase(mark, "starting")
 errors = open(home + "/stderr", "wb")
-program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=errors)
-atexit.register(lambda: program.poll() is None and program.kill())
-watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", mark], stdout=subprocess.PIPE,
-                           text=True)
+program, watcher = start_watched_from_launch(halvorn, core, environment, errors, stalls, mark)
 deadline = time.monotonic() + 60
 while window_geometry("^Halvorn Dock$") is None and time.monotonic() < deadline and program.poll() is None:
     time.sleep(0.05)

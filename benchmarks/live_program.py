@@ -90,6 +90,32 @@ def start_watched(halvorn, core, environment, errors, socket_path, stalls, marks
     return program, watcher
 
 
+def start_watched_from_launch(halvorn, core, environment, errors, stalls, marks):
+    """Starts the program on `core` in phase "starting" and main-thread-stalls.py on it at once,
+    so that the start itself is watched; the program is killed if the run ends without ending it:
+    (program, watcher)."""
+    mark_phase(marks, "starting")
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=errors)
+    atexit.register(lambda: program.poll() is None and program.kill())
+    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
+                               stdout=subprocess.PIPE, text=True)
+    return program, watcher
+
+
+def fixture_config_with_tile_first(halvorn, config_path, environment, kind):
+    """Writes the program's fixture configuration to config_path with a tile of `kind` at the
+    start of the shown profile's dock."""
+    subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, env=environment)
+    with open(config_path) as f:
+        configuration = json.load(f)
+    shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
+    shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": kind, "options": {}, "title": ""})
+    with open(config_path, "w") as f:
+        json.dump(configuration, f)
+
+
 def end_with_sigterm(program):
     """Sends SIGTERM and waits up to 30 s, then kills. The exit status and the milliseconds the
     program took to end."""

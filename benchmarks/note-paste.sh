@@ -29,12 +29,13 @@ failed=0
 echo "run  saved_s  stall_ms(start panel paste delete)  quit_ms  held"
 for run in $(seq "$runs"); do
     run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
-import atexit, json, os, subprocess, sys, time, uuid
+import atexit, json, os, subprocess, sys, time
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, click, end_run, finish_run, mark_phase, private_session, scratch_home,
-                          screenshot, seconds_until, xdotool)
+from live_program import (accessible_items, click, end_run, finish_run, fixture_config_with_tile_first,
+                          mark_phase, private_session, scratch_home, screenshot, seconds_until,
+                          start_watched_from_launch, xdotool)
 out = os.fdopen(3, "w")
 home, folders = scratch_home("halvorn-note-paste-")
 data = folders["XDG_DATA_HOME"]
@@ -43,14 +44,7 @@ private_session(folders)
 owner_program = os.path.join(os.path.dirname(halvorn), "..", "tests", "support", "clipboard-owner")
 
 config_path = data + "/Halvorn/config.json"
-subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL,
-               stderr=subprocess.DEVNULL, env=environment)
-with open(config_path) as f:
-    configuration = json.load(f)
-shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
-shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "scratchNote", "options": {}, "title": ""})
-with open(config_path, "w") as f:
-    json.dump(configuration, f)
+fixture_config_with_tile_first(halvorn, config_path, environment, "scratchNote")
 
 # 7.9 MiB of a log's lines.
 lines = []
@@ -89,13 +83,8 @@ def shot(name):
 held = []
 figures = {}
 mark = home + "/phase"
-mark_phase(mark, "starting")
 errors = open(home + "/stderr", "wb")
-program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=errors)
-atexit.register(lambda: program.poll() is None and program.kill())
-watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", mark], stdout=subprocess.PIPE,
-                           text=True)
+program, watcher = start_watched_from_launch(halvorn, core, environment, errors, stalls, mark)
 if seconds_until(program, lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Halvorn Dock$"],
                                                  capture_output=True).returncode == 0, 60) is None:
     held.append("no dock window")

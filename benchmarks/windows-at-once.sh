@@ -38,12 +38,13 @@ failed=0
 echo "run  shown_s  stall_ms(programs ended mapping opening closing)  quit_ms  held"
 for run in $(seq "$runs"); do
     run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
-import atexit, json, os, subprocess, sys, time, uuid
+import atexit, os, subprocess, sys, time
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, end_run, finish_run, last_visible_window, mark_phase, private_session,
-                          scratch_home, screenshot, seconds_until, window_geometry, xdotool)
+from live_program import (accessible_items, end_run, finish_run, fixture_config_with_tile_first,
+                          last_visible_window, mark_phase, private_session, scratch_home, screenshot,
+                          seconds_until, start_watched_from_launch, window_geometry, xdotool)
 out = os.fdopen(3, "w")
 home, folders = scratch_home("halvorn-windows-at-once-")
 data = folders["XDG_DATA_HOME"]
@@ -52,14 +53,7 @@ private_session(folders)
 maker = os.path.join(os.path.dirname(halvorn), "..", "tests", "support", "x11-test-window")
 
 config_path = data + "/Halvorn/config.json"
-subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL,
-               stderr=subprocess.DEVNULL, env=environment)
-with open(config_path) as f:
-    configuration = json.load(f)
-shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
-shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appSwitcher", "options": {}, "title": ""})
-with open(config_path, "w") as f:
-    json.dump(configuration, f)
+fixture_config_with_tile_first(halvorn, config_path, environment, "appSwitcher")
 
 shots = os.environ.get("HALVORN_SHOTS")
 def shot(name):
@@ -93,13 +87,8 @@ atexit.register(lambda: end([p for p in started if p.poll() is None]))
 
 held = []
 mark = home + "/phase"
-mark_phase(mark, "starting")
 errors = open(home + "/stderr", "wb")
-program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=errors)
-atexit.register(lambda: program.poll() is None and program.kill())
-watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", mark], stdout=subprocess.PIPE,
-                           text=True)
+program, watcher = start_watched_from_launch(halvorn, core, environment, errors, stalls, mark)
 if seconds_until(program, lambda: window_geometry("^Halvorn Dock$") is not None, 60) is None:
     held.append("no dock window")
 mark_phase(mark, "start")
