@@ -1,6 +1,7 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
 #include "services/handover/DockPreferences.h"
+#include "support/ProcessSignal.h"
 #include "support/TemporaryHome.h"
 
 #include <QDBusConnection>
@@ -162,7 +163,7 @@ private Q_SLOTS:
 
         // Remove the file: only the final save of the termination path can bring it back.
         QFile::remove(configPath());
-        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        signalProcess(first.processId(), SIGTERM);
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(configPath()));
         const pid_t pid = static_cast<pid_t>(halvorn.processId());
         for (int sent = 0; sent < count && halvorn.state() == QProcess::Running; ++sent) {
-            ::kill(pid, SIGTERM);
+            signalProcess(pid, SIGTERM);
             halvorn.waitForFinished(interval);
         }
         QTRY_COMPARE_WITH_TIMEOUT(halvorn.state(), QProcess::NotRunning, 20000);
@@ -403,7 +404,7 @@ private Q_SLOTS:
                     .contains("_NET_WM_WINDOW_TYPE_DOCK"));
         // The fixture keeps Reserve Dock Space off, so the dock takes no room from other windows.
         QVERIFY(!tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
-        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        signalProcess(halvorn.processId(), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);
     }
@@ -486,7 +487,7 @@ private Q_SLOTS:
             }
         }
         waitUntil(placed);
-        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        signalProcess(halvorn.processId(), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);
     }
@@ -518,7 +519,7 @@ private Q_SLOTS:
         QTest::qWait(2000);
         QCOMPARE(mappedLibraries(idle.processId(), heavy), QStringList());
         QCOMPARE(calendarServiceNames(), QStringList());
-        ::kill(static_cast<pid_t>(idle.processId()), SIGTERM);
+        signalProcess(idle.processId(), SIGTERM);
         QVERIFY(idle.waitForFinished(20000));
 
         configuration.profiles.first().widgets.append(
@@ -533,7 +534,7 @@ private Q_SLOTS:
         // Only what the calendar needs.
         QCOMPARE(mappedLibraries(showing.processId(), { "libavcodec", "libQt6Multimedia", "libheif" }),
                  QStringList());
-        ::kill(static_cast<pid_t>(showing.processId()), SIGTERM);
+        signalProcess(showing.processId(), SIGTERM);
         QVERIFY(showing.waitForFinished(20000));
         QCOMPARE(showing.exitCode(), 0);
     }
@@ -556,7 +557,7 @@ private Q_SLOTS:
         startHalvorn(crashing);
         waitUntil([&] { return QFile::exists(recoveryFile); });
         waitUntil([&] { return DockPreferences(dockFolder()).read("autohide") == QVariant(true); });
-        ::kill(static_cast<pid_t>(crashing.processId()), SIGKILL);
+        signalProcess(crashing.processId(), SIGKILL);
         QVERIFY(crashing.waitForFinished(20000));
         QVERIFY(QFile::exists(recoveryFile));
 
@@ -568,7 +569,7 @@ private Q_SLOTS:
         DockPreferences preferences(dockFolder());
         QCOMPARE(preferences.read("autohide"), QVariant(false));
         QCOMPARE(preferences.read("autohide-delay").value_or(QVariant()).toDouble(), 0.5);
-        ::kill(static_cast<pid_t>(next.processId()), SIGTERM);
+        signalProcess(next.processId(), SIGTERM);
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
     }

@@ -1,6 +1,7 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
 #include "services/handover/DockPreferences.h"
+#include "support/ProcessSignal.h"
 #include "support/TemporaryHome.h"
 
 #include <QCryptographicHash>
@@ -54,7 +55,7 @@ class BenchmarkRunTest : public QObject
         if (process.state() == QProcess::NotRunning) {
             return;
         }
-        ::kill(pid_t(process.processId()), SIGTERM);
+        signalProcess(process.processId(), SIGTERM);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();

@@ -1,5 +1,6 @@
 #include "services/usage/ClaudeActivity.h"
 #include "services/usage/ClaudeHooks.h"
+#include "support/ProcessSignal.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -117,7 +118,7 @@ private Q_SLOTS:
             process.closeWriteChannel();
             // Anywhere from before the event is read to after the record is renamed.
             QThread::usleep(QRandomGenerator::global()->bounded(3000));
-            ::kill(pid_t(process.processId()), SIGKILL);
+            signalProcess(process.processId(), SIGKILL);
             QVERIFY(process.waitForFinished(30000));
         }
         const time_t then = ::time(nullptr) - 61;

@@ -1,5 +1,6 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
+#include "support/ProcessSignal.h"
 #include "support/TemporaryHome.h"
 
 #include <QFileInfo>
@@ -87,7 +88,7 @@ class ConcurrentStartTest : public QObject
         if (process.state() == QProcess::NotRunning) {
             return;
         }
-        ::kill(pid_t(process.processId()), SIGTERM);
+        signalProcess(process.processId(), SIGTERM);
         if (!process.waitForFinished(20000)) {
             process.kill();
             process.waitForFinished();
@@ -152,7 +153,7 @@ private Q_SLOTS:
             const QString launched = identity().value("launched").toString();
             QVERIFY(!launched.isEmpty());
 
-            ::kill(pid_t(quitting.processId()), SIGTERM);
+            signalProcess(quitting.processId(), SIGTERM);
             start(next);
             QVERIFY(quitting.waitForFinished(20000));
             QCOMPARE(quitting.exitCode(), 0);

@@ -1,6 +1,7 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
 #include "services/handover/GnomeDockSchema.h"
+#include "support/ProcessSignal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -89,7 +90,7 @@ private Q_SLOTS:
         // Nothing of our own stands in for GNOME's dock.
         QVERIFY(!QFile::exists(m_home.filePath("config/Halvorn/desktop-dock.plist")));
 
-        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        signalProcess(halvorn.processId(), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);
         QCOMPARE(userValues(), before);

@@ -3,6 +3,7 @@
 // they were.
 
 #include "support/HostileFiles.h"
+#include "support/ProcessSignal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,7 +196,7 @@ void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal()
 
     QElapsedTimer quitting;
     quitting.start();
-    ::kill(pid_t(halvorn.processId()), SIGTERM);
+    signalProcess(halvorn.processId(), SIGTERM);
     const bool ended = halvorn.waitForFinished(5000);
     if (!ended) {
         halvorn.kill();

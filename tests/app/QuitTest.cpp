@@ -4,6 +4,7 @@
 #include "support/Files.h"
 #include "support/HeldFolder.h"
 #include "support/Pictures.h"
+#include "support/ProcessSignal.h"
 #include "support/RunningDock.h"
 #include "support/SpaceFixtures.h"
 #include "support/TemporaryHome.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
 
         // Only the save of the quit can bring the file back.
         QVERIFY(QFile::remove(configPath()));
-        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        signalProcess(halvorn.processId(), SIGTERM);
         QVERIFY(halvorn.waitForFinished(120000));
         const QString errors = QString::fromUtf8(halvorn.readAllStandardError());
         QVERIFY2(halvorn.exitStatus() == QProcess::NormalExit && halvorn.exitCode() == 0, qPrintable(errors));

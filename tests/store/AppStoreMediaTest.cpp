@@ -4,6 +4,7 @@
 #include "services/diagnostics/MainThreadMonitor.h"
 #include "support/Files.h"
 #include "support/PrivatePulseServer.h"
+#include "support/ProcessSignal.h"
 #include "support/TakenSharedPool.h"
 #include "support/TestStore.h"
 
@@ -612,8 +613,8 @@ private Q_SLOTS:
         TestStore t;
         AppStore &store = t.create();
         const auto server = pid_t(m_pulse.processId());
-        QVERIFY(::kill(server, SIGSTOP) == 0);
-        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        QVERIFY(signalProcess(server, SIGSTOP));
+        auto resume = qScopeGuard([server] { signalProcess(server, SIGCONT); });
         MainThreadMonitor monitor(0.01);
         monitor.start();
         store.toggleRecording();
@@ -629,7 +630,7 @@ private Q_SLOTS:
         QVERIFY(!store.error());
 
         resume.dismiss();
-        QVERIFY(::kill(server, SIGCONT) == 0);
+        QVERIFY(signalProcess(server, SIGCONT));
         store.toggleRecording();
         QTRY_VERIFY_WITH_TIMEOUT(store.isRecording(), 60000);
         QTest::qWait(300);

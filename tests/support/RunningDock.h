@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessSignal.h"
 #include "support/XTools.h"
 
 #include <QDeadlineTimer>
@@ -23,7 +24,7 @@ public:
     ~RunningDock()
     {
         if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
+            signalProcess(m_process.processId(), SIGTERM);
             m_process.waitForFinished(20000);
         }
     }
@@ -34,7 +35,7 @@ public:
     // Sends SIGTERM; true when the program has ended within `msecs`.
     bool endsOnSigterm(int msecs)
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        signalProcess(m_process.processId(), SIGTERM);
         return m_process.waitForFinished(msecs);
     }
     qint64 processId() const { return m_process.processId(); }

@@ -1,6 +1,8 @@
 // Desktop services on a test's private session bus, stopped with SIGSTOP to play peers that hang.
 #pragma once
 
+#include "support/ProcessSignal.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -34,7 +36,7 @@ public:
         : m_pids(pids)
     {
         for (const qint64 pid : std::as_const(m_pids)) {
-            ::kill(pid_t(pid), SIGSTOP);
+            signalProcess(pid, SIGSTOP);
         }
     }
     StoppedServices(const StoppedServices &) = delete;
@@ -42,7 +44,7 @@ public:
     ~StoppedServices()
     {
         for (const qint64 pid : std::as_const(m_pids)) {
-            ::kill(pid_t(pid), SIGCONT);
+            signalProcess(pid, SIGCONT);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "platform/calendar/DesktopCalendar.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "store/CalendarFeed.h"
+#include "support/ProcessSignal.h"
 #include "support/StoppedServices.h"
 #include "support/TemporaryHome.h"
 
@@ -64,7 +65,7 @@ class EdsCalendarGoneTest : public QObject
             }
         }
         for (const qint64 pid : pids) {
-            ::kill(pid_t(pid), SIGKILL);
+            signalProcess(pid, SIGKILL);
         }
         QTRY_VERIFY_WITH_TIMEOUT(serviceProcesses().isEmpty(), 20000);
     }
@@ -151,7 +152,7 @@ private Q_SLOTS:
             const QList<qint64> calendars = busServiceProcesses(servicePrefix + "Calendar");
             QVERIFY(!calendars.isEmpty());
             for (const qint64 pid : calendars) {
-                ::kill(pid_t(pid), SIGTERM);
+                signalProcess(pid, SIGTERM);
             }
             QTRY_VERIFY_WITH_TIMEOUT(busServiceProcesses(servicePrefix + "Calendar").isEmpty(), 20000);
             QTest::qWait(500);

@@ -1,5 +1,6 @@
 #include "platform/dbus/LogindSleepMonitor.h"
 
+#include "support/ProcessSignal.h"
 #include "support/TestStore.h"
 
 #include <QDBusConnection>
@@ -62,8 +63,8 @@ private Q_SLOTS:
     void aStoppedLogindHoldsNothingUp()
     {
         const pid_t logind = pid_t(m_logind.processId());
-        QVERIFY(::kill(logind, SIGSTOP) == 0);
-        const auto resume = qScopeGuard([logind] { ::kill(logind, SIGCONT); });
+        QVERIFY(signalProcess(logind, SIGSTOP));
+        const auto resume = qScopeGuard([logind] { signalProcess(logind, SIGCONT); });
         QElapsedTimer asking;
         asking.start();
         {

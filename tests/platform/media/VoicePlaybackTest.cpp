@@ -2,6 +2,7 @@
 
 #include "support/Files.h"
 #include "support/PrivatePulseServer.h"
+#include "support/ProcessSignal.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -78,8 +79,8 @@ private Q_SLOTS:
     void aHungSoundServerNeverHoldsTheCaller()
     {
         const auto server = pid_t(m_pulse.processId());
-        QVERIFY(::kill(server, SIGSTOP) == 0);
-        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        QVERIFY(signalProcess(server, SIGSTOP));
+        auto resume = qScopeGuard([server] { signalProcess(server, SIGCONT); });
         {
             VoicePlayback playback;
             QElapsedTimer calls;
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QVERIFY(!playback.playing());
         }
         resume.dismiss();
-        QVERIFY(::kill(server, SIGCONT) == 0);
+        QVERIFY(signalProcess(server, SIGCONT));
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("B.wav"));
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 150000);

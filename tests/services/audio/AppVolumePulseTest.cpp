@@ -2,9 +2,9 @@
 #include "platform/audio/SoundServerModule.h"
 #include "services/audio/AppVolumeRecovery.h"
 #include "services/audio/ApplicationAudio.h"
-
 #include "support/ManualClock.h"
 #include "support/PrivatePulseServer.h"
+#include "support/ProcessSignal.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -570,8 +570,8 @@ private Q_SLOTS:
                                                     [&](const SoundStream &s) { return s.pid == player->processId(); }),
                                  20000);
         const quint32 index = indexOf(player->processId()).toUInt();
-        QVERIFY(::kill(pid_t(m_pulse.processId()), SIGSTOP) == 0);
-        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_pulse.processId()), SIGCONT); });
+        QVERIFY(signalProcess(m_pulse.processId(), SIGSTOP));
+        const auto resume = qScopeGuard([this] { signalProcess(m_pulse.processId(), SIGCONT); });
         QObject context;
         bool answered = false;
         server->rememberOwnVolume(index, both(65536), &context, [&answered] { answered = true; });

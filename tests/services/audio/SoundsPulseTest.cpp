@@ -7,22 +7,22 @@
 #include "services/audio/MicrophoneAccess.h"
 #include "services/audio/MicrophoneLevel.h"
 #include "services/diagnostics/MainThreadMonitor.h"
-
 #include "support/HeldOpens.h"
 #include "support/PrivatePulseServer.h"
+#include "support/ProcessSignal.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cmath>
 #include <csignal>
-#include <thread>
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
@@ -226,8 +226,8 @@ private Q_SLOTS:
     void aHungServerAtTheFirstUseHoldsOnlyTheMeter()
     {
         const auto server = pid_t(m_pulse.processId());
-        QVERIFY(::kill(server, SIGSTOP) == 0);
-        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        QVERIFY(signalProcess(server, SIGSTOP));
+        auto resume = qScopeGuard([server] { signalProcess(server, SIGCONT); });
         MicrophoneLevel meter(m_access);
         MainThreadMonitor monitor(0.01);
         monitor.start();
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY2(stall < 5000, qPrintable(QString::number(stall)));
         QVERIFY(!meter.isActive());
         resume.dismiss();
-        QVERIFY(::kill(server, SIGCONT) == 0);
+        QVERIFY(signalProcess(server, SIGCONT));
         QTRY_VERIFY_WITH_TIMEOUT(meter.isActive(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 20000);
         meter.stop();

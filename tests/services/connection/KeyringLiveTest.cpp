@@ -1,5 +1,6 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "services/connection/Keychain.h"
+#include "support/ProcessSignal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (m_daemon > 0) {
-            ::kill(m_daemon, SIGCONT);
+            signalProcess(m_daemon, SIGCONT);
         }
     }
 
@@ -50,7 +51,7 @@ private Q_SLOTS:
         Keychain keychain(m_store, service);
         QCoro::waitFor(keychain.save(QStringLiteral("dub_key"), QStringLiteral("A:api.dub.co")));
 
-        QCOMPARE(::kill(m_daemon, SIGSTOP), 0);
+        QVERIFY(signalProcess(m_daemon, SIGSTOP));
         QCoro::Task<std::optional<QString>> reading = keychain.read(QStringLiteral("A:api.dub.co"));
         bool ticked = false;
         QTimer::singleShot(300, this, [&ticked] { ticked = true; });
@@ -66,7 +67,7 @@ private Q_SLOTS:
         leaving.reset();
         QVERIFY2(going.elapsed() < 1000, qPrintable(QString::number(going.elapsed())));
 
-        QCOMPARE(::kill(m_daemon, SIGCONT), 0);
+        QVERIFY(signalProcess(m_daemon, SIGCONT));
         QCOMPARE(QCoro::waitFor(std::move(reading)), std::optional<QString>(QStringLiteral("dub_key")));
     }
 };

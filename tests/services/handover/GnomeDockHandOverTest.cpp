@@ -5,6 +5,7 @@
 #include "services/handover/DockHandOver.h"
 #include "services/handover/GnomeDockPreferences.h"
 #include "support/PreferencesProbe.h"
+#include "support/ProcessSignal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -258,8 +259,8 @@ private Q_SLOTS:
             DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
             NativeDockState state(data.path(), preferences);
             const pid_t store = pid_t(m_dconf.processId());
-            QVERIFY(::kill(store, SIGSTOP) == 0);
-            const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+            QVERIFY(signalProcess(store, SIGSTOP));
+            const auto resume = qScopeGuard([store] { signalProcess(store, SIGCONT); });
             QElapsedTimer handing;
             handing.start();
             QCOMPARE(gnomeErrorOf([&] { state.apply(DockLayout::replace); }), gnomeHandOverSentence);
@@ -288,8 +289,8 @@ private Q_SLOTS:
         QSignalSpy started(&handOver, &DockHandOver::started);
         QVERIFY(started.wait(20000));
         const pid_t store = pid_t(m_dconf.processId());
-        QVERIFY(::kill(store, SIGSTOP) == 0);
-        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+        QVERIFY(signalProcess(store, SIGSTOP));
+        const auto resume = qScopeGuard([store] { signalProcess(store, SIGCONT); });
         QSignalSpy applied(&handOver, &DockHandOver::applied);
         QSignalSpy waiting(&handOver, &DockHandOver::waitingChanged);
 
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(applied.size(), 1);
         QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::replace));
 
-        QVERIFY(::kill(store, SIGCONT) == 0);
+        QVERIFY(signalProcess(store, SIGCONT));
         const auto retried = [&] {
             handOver.retry();
             return !handOver.waitingFor();
@@ -334,8 +335,8 @@ private Q_SLOTS:
         QCOMPARE(handOver.current(), std::optional(DockLayout::replace));
 
         const pid_t store = pid_t(m_dconf.processId());
-        QVERIFY(::kill(store, SIGSTOP) == 0);
-        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+        QVERIFY(signalProcess(store, SIGSTOP));
+        const auto resume = qScopeGuard([store] { signalProcess(store, SIGCONT); });
         handOver.apply(DockLayout::fixed);
         QTRY_VERIFY_WITH_TIMEOUT(applied.size() == 2, 20000);
         QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::fixed));
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(applied.size() == 3 && handOver.isSettled(), 20000);
         QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::replace));
 
-        QVERIFY(::kill(store, SIGCONT) == 0);
+        QVERIFY(signalProcess(store, SIGCONT));
         const auto retried = [&] {
             handOver.retry();
             return handOver.isSettled() && !handOver.waitingFor();
@@ -366,7 +367,7 @@ private Q_SLOTS:
         const QStringList original = userValues();
         QTemporaryDir data;
         const pid_t store = pid_t(m_dconf.processId());
-        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+        const auto resume = qScopeGuard([store] { signalProcess(store, SIGCONT); });
 
         // The same hand-over made on the main thread, measured the same way.
         double onTheMainThread = 0;
@@ -374,7 +375,7 @@ private Q_SLOTS:
         {
             DesktopDockPreferences preferences(DesktopDock::Kind::gnome, other.filePath("own"));
             NativeDockState state(other.path(), preferences);
-            QVERIFY(::kill(store, SIGSTOP) == 0);
+            QVERIFY(signalProcess(store, SIGSTOP));
             MainThreadMonitor monitor(0.01);
             monitor.start();
             QTest::qWait(50);
@@ -382,7 +383,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             monitor.stop();
             onTheMainThread = monitor.report().value("maxStallMs");
-            QVERIFY(::kill(store, SIGCONT) == 0);
+            QVERIFY(signalProcess(store, SIGCONT));
         }
         // Nothing was given to the store that had not taken the change: the next start puts the
         // values back once it runs again.
@@ -398,7 +399,7 @@ private Q_SLOTS:
         DockHandOver handOver(data.path(), preferences);
         QSignalSpy started(&handOver, &DockHandOver::started);
         QVERIFY(started.wait(20000));
-        QVERIFY(::kill(store, SIGSTOP) == 0);
+        QVERIFY(signalProcess(store, SIGSTOP));
         MainThreadMonitor monitor(0.01);
         monitor.start();
         QSignalSpy applied(&handOver, &DockHandOver::applied);

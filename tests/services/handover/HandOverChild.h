@@ -2,6 +2,7 @@
 
 #include "services/handover/DesktopDock.h"
 #include "services/handover/NativeDockState.h"
+#include "support/ProcessSignal.h"
 #include "support/TestCases.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ inline void handOverAndDie(DesktopDock::Kind kind, DockLayout layout, const QStr
         said += child.readAllStandardOutput();
     }
     QCOMPARE(said, QByteArray("handed over\n"));
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    signalProcess(child.processId(), SIGKILL);
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 }

@@ -3,6 +3,7 @@
 #include "services/handover/DockHandOver.h"
 #include "services/handover/XfceDockPreferences.h"
 #include "support/PreferencesProbe.h"
+#include "support/ProcessSignal.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -274,8 +275,8 @@ private Q_SLOTS:
         DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
         NativeDockState state(data.path(), preferences);
         const pid_t daemon = pid_t(m_xfconfd.processId());
-        QVERIFY(::kill(daemon, SIGSTOP) == 0);
-        const auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+        QVERIFY(signalProcess(daemon, SIGSTOP));
+        const auto resume = qScopeGuard([daemon] { signalProcess(daemon, SIGCONT); });
         QElapsedTimer handing;
         handing.start();
         QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceUnreadSentence);
@@ -336,8 +337,8 @@ private Q_SLOTS:
         QCOMPARE(panelProperties(), handedOver(before));
 
         const pid_t daemon = pid_t(m_xfconfd.processId());
-        QVERIFY(::kill(daemon, SIGSTOP) == 0);
-        const auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+        QVERIFY(signalProcess(daemon, SIGSTOP));
+        const auto resume = qScopeGuard([daemon] { signalProcess(daemon, SIGCONT); });
         handOver.apply(DockLayout::fixed);
         QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, 20000);
         QVERIFY(applied.last().at(1).value<std::optional<QString>>());
@@ -347,7 +348,7 @@ private Q_SLOTS:
         QTRY_VERIFY(handOver.isSettled());
         QCOMPARE(applied.size(), 2);
 
-        QVERIFY(::kill(daemon, SIGCONT) == 0);
+        QVERIFY(signalProcess(daemon, SIGCONT));
         const auto retried = [&] {
             handOver.retry();
             return !handOver.waitingFor();

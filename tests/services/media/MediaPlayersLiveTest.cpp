@@ -1,6 +1,7 @@
 #include "platform/dbus/MprisBus.h"
 #include "services/media/MediaService.h"
 #include "support/ManualClock.h"
+#include "support/ProcessSignal.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -31,7 +32,7 @@ public:
     }
     ~PlayerProcess()
     {
-        ::kill(pid_t(m_process.processId()), SIGCONT);
+        signalProcess(m_process.processId(), SIGCONT);
         m_process.kill();
         m_process.waitForFinished();
     }
@@ -52,8 +53,8 @@ public:
         m_process.waitForBytesWritten();
         return QTest::qWaitFor([&] { return shownTitle() == title; }, 10000);
     }
-    void freeze() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
-    void thaw() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+    void freeze() { signalProcess(m_process.processId(), SIGSTOP); }
+    void thaw() { signalProcess(m_process.processId(), SIGCONT); }
 
 private:
     QString shownTitle() const

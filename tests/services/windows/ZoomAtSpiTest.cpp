@@ -2,6 +2,7 @@
 #include "services/windows/ZoomInspector.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "support/MemoryRunningApps.h"
+#include "support/ProcessSignal.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -56,7 +57,7 @@ void ZoomAtSpiTest::initTestCase()
 void ZoomAtSpiTest::cleanup()
 {
     if (m_fixture) {
-        ::kill(pid_t(m_fixture->processId()), SIGCONT);
+        signalProcess(m_fixture->processId(), SIGCONT);
         m_fixture->kill();
         m_fixture->waitForFinished(30000);
         m_fixture.reset();
@@ -165,7 +166,7 @@ void ZoomAtSpiTest::aStoppedProgramEndsTheWalk()
     QTRY_VERIFY_WITH_TIMEOUT(bus.isEnabled(), 30000);
     ZoomMeetingService service(&bus, &apps);
     service.setConnected(true);
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(signalProcess(pid, SIGSTOP));
 
     // The walk runs beside the event loop, which keeps turning.
     int turns = 0;

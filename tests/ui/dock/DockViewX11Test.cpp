@@ -4,6 +4,7 @@
 #include "model/dock/DockMetrics.h"
 #include "model/shell/WidgetPanelPlacement.h"
 #include "support/Files.h"
+#include "support/ProcessSignal.h"
 #include "support/TemporaryHome.h"
 #include "support/XTools.h"
 #include "ui/theme/ThemeColor.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         if (m_halvorn.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_halvorn.processId()), SIGTERM);
+            signalProcess(m_halvorn.processId(), SIGTERM);
             QVERIFY(m_halvorn.waitForFinished(20000));
         }
     }
