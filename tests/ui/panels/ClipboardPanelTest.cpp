@@ -212,6 +212,11 @@ void ClipboardPanelTest::emptyHistoryHasNoPickerAndNoClear()
     QWidget *footer = panel.pauseButton()->parentWidget();
     QTRY_COMPARE(footer->y(), list->geometry().bottom() + 1 + 12);
     QCOMPARE(list->height(), 0);
+    // The note takes the room beside "Pause" and stays on one line where it fits there.
+    QLabel *note = panel.emptyNote();
+    QCOMPARE(lines(note->text(), note->font(), note->width()), 1);
+    QCOMPARE(note->height(), note->heightForWidth(note->width()));
+    QCOMPARE(note->height(), QFontMetrics(note->font()).height());
 
     // Copies show up while the panel is open.
     opened.record(Kind::link, u"https://example.com"_s);

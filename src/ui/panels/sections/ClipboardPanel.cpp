@@ -99,10 +99,12 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     auto *footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
     m_emptyNote = noteLabel(u"Copy something to start your history."_s, m_footer);
-    footer->addWidget(m_emptyNote, 0, Qt::AlignVCenter);
+    // The note takes the room up to "Pause", so it wraps only where one line cannot hold it; the
+    // flexible space between them counts only while the note is hidden.
+    footer->addWidget(m_emptyNote, 1, Qt::AlignVCenter);
     m_clear = new QPushButton(u"Clear History"_s, m_footer);
     footer->addWidget(m_clear, 0, Qt::AlignVCenter);
-    footer->addStretch(1);
+    footer->addStretch();
     m_pause = new QPushButton(u"Pause"_s, m_footer);
     m_pause->setToolTip(u"Stop recording copies; the history stays."_s);
     footer->addWidget(m_pause, 0, Qt::AlignVCenter);
