@@ -166,10 +166,14 @@ void WindowService::loadPreviews()
     for (const ControlledWindow &window : m_control ? m_control->windows() : QList<ControlledWindow>()) {
         shown.append({ window.id, window.frame, window.shown, window.minimized });
     }
-    const QList<quint32> own
-        = WindowPlacement::ownPixels(shown, m_capture->stackingOrder(), m_capture->keepsCoveredPictures());
-    QList<PreviewRequest> wanted;
+    QList<quint32> first;
     for (qsizetype i = 0; i < m_windows.size() && i < WindowPlacement::previewLimit; ++i) {
+        first.append(m_windows.at(i).number);
+    }
+    const QList<quint32> own = WindowPlacement::ownPixels(shown, m_capture->stackingOrder(),
+                                                          m_capture->keepsCoveredPictures(), first);
+    QList<PreviewRequest> wanted;
+    for (qsizetype i = 0; i < first.size(); ++i) {
         const AccessibleWindow &window = m_windows.at(i);
         if (own.contains(window.number)) {
             wanted.append({ window.id, window.number });
