@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +33,10 @@ WindowService::WindowService(WindowControl *control, RunningAppsSource *apps, Wi
     , m_apps(apps)
     , m_capture(capture)
 {
+    // The first natural-order comparison loads the collation tables, tens of milliseconds on a
+    // machine whose disk cache is cold: loaded here on a pooled thread, they are there for the
+    // first listing, when the App Switcher's panel opens.
+    QThreadPool::globalInstance()->start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
 }
 
 WindowService::~WindowService()
