@@ -38,6 +38,7 @@ void WindowPicturesTest::ownPixels_data()
     QTest::addColumn<QList<PictureCandidate>>("windows");
     QTest::addColumn<QList<quint32>>("stacking");
     QTest::addColumn<bool>("keepsCovered");
+    QTest::addColumn<QList<quint32>>("judged");
     QTest::addColumn<QList<quint32>>("pictured");
     const PictureCandidate below { 1, QRectF(0, 0, 400, 300), true, false };
     const PictureCandidate above { 2, QRectF(200, 100, 400, 300), true, false };
@@ -45,15 +46,21 @@ void WindowPicturesTest::ownPixels_data()
     const PictureCandidate minimised { 4, QRectF(0, 0, 400, 300), false, true };
     const PictureCandidate hidden { 5, QRectF(700, 0, 50, 50), false, false };
     const QList<PictureCandidate> all { below, above, apart, minimised, hidden };
-    QTest::newRow("composited: every shown one") << all << QList<quint32> { 1, 2, 3, 4, 5 } << true
-                                                 << QList<quint32> { 1, 2, 3 };
-    QTest::newRow("not composited: uncovered ones") << all << QList<quint32> { 1, 2, 3, 4, 5 } << false
-                                                    << QList<quint32> { 2, 3 };
-    QTest::newRow("raised: the other is covered") << all << QList<quint32> { 2, 1, 3, 4, 5 } << false
-                                                  << QList<quint32> { 1, 3 };
-    QTest::newRow("minimised ones cover nothing") << QList<PictureCandidate> { below, minimised }
-                                                  << QList<quint32> { 1, 4 } << false << QList<quint32> { 1 };
-    QTest::newRow("no stacking: any overlap") << all << QList<quint32>() << false << QList<quint32> { 3 };
+    const QList<quint32> every { 1, 2, 3, 4, 5 };
+    QTest::newRow("composited: every shown one")
+        << all << every << true << every << QList<quint32> { 1, 2, 3 };
+    QTest::newRow("not composited: uncovered ones")
+        << all << every << false << every << QList<quint32> { 2, 3 };
+    QTest::newRow("raised: the other is covered")
+        << all << QList<quint32> { 2, 1, 3, 4, 5 } << false << every << QList<quint32> { 1, 3 };
+    QTest::newRow("minimised ones cover nothing")
+        << QList<PictureCandidate> { below, minimised } << QList<quint32> { 1, 4 } << false
+        << QList<quint32> { 1, 4 } << QList<quint32> { 1 };
+    QTest::newRow("no stacking: any overlap")
+        << all << QList<quint32>() << false << every << QList<quint32> { 3 };
+    // The windows not judged still cover those that are; an id not listed is no window.
+    QTest::newRow("only those judged, in their order")
+        << all << every << false << QList<quint32> { 3, 9, 1, 2 } << QList<quint32> { 3, 2 };
 }
 
 void WindowPicturesTest::ownPixels()
@@ -61,8 +68,9 @@ void WindowPicturesTest::ownPixels()
     QFETCH(QList<PictureCandidate>, windows);
     QFETCH(QList<quint32>, stacking);
     QFETCH(bool, keepsCovered);
+    QFETCH(QList<quint32>, judged);
     QFETCH(QList<quint32>, pictured);
-    QCOMPARE(WindowPlacement::ownPixels(windows, stacking, keepsCovered), pictured);
+    QCOMPARE(WindowPlacement::ownPixels(windows, stacking, keepsCovered, judged), pictured);
 }
 
 QTEST_GUILESS_MAIN(WindowPicturesTest)

@@ -3,6 +3,7 @@
 #include "model/dock/DesktopMath.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -100,23 +101,41 @@ QSize WindowPlacement::previewSize(const QSizeF &window)
     return QSize(previewWidth, int(held));
 }
 
-QList<quint32> WindowPlacement::ownPixels(const QList<PictureCandidate> &windows, const QList<quint32> &stacking,
-                                          bool keepsCovered)
+QList<quint32> WindowPlacement::ownPixels(const QList<PictureCandidate> &windows,
+                                          const QList<quint32> &stacking, bool keepsCovered,
+                                          const QList<quint32> &judged)
 {
+    // Only the windows judged are set against the others, each place looked up once: a list of a
+    // thousand windows costs a thousand comparisons for each picture.
+    QHash<quint32, qsizetype> levels;
+    levels.reserve(stacking.size());
+    for (qsizetype level = 0; level < stacking.size(); ++level) {
+        levels.insert(stacking.at(level), level);
+    }
+    QHash<quint32, qsizetype> positions;
+    positions.reserve(windows.size());
+    for (qsizetype position = 0; position < windows.size(); ++position) {
+        positions.insert(windows.at(position).id, position);
+    }
     QList<quint32> pictured;
-    for (const PictureCandidate &window : windows) {
+    for (const quint32 id : judged) {
+        const auto position = positions.constFind(id);
+        if (position == positions.cend()) {
+            continue;
+        }
+        const PictureCandidate &window = windows.at(*position);
         if (!window.shown || window.minimized) {
             continue;
         }
         bool covered = false;
         if (!keepsCovered) {
-            const qsizetype level = stacking.indexOf(window.id);
+            const qsizetype level = levels.value(window.id, -1);
             for (const PictureCandidate &other : windows) {
                 if (other.id == window.id || !other.shown || other.minimized
                     || !other.frame.intersects(window.frame)) {
                     continue;
                 }
-                const qsizetype otherLevel = stacking.indexOf(other.id);
+                const qsizetype otherLevel = levels.value(other.id, -1);
                 // Unknown places count as above: a picture that might be another's is not taken.
                 if (level < 0 || otherLevel < 0 || otherLevel > level) {
                     covered = true;

@@ -71,12 +71,13 @@ struct PictureCandidate
     bool shown = false;
     bool minimized = false;
 };
-// The windows whose picture reads their own pixels now, in the given order: never a minimised or
-// hidden one; where a compositing manager keeps covered windows' pictures, every shown one;
-// otherwise only those no shown window above them overlaps (`stacking`, bottom to top; when it
-// is empty, no other shown window may overlap at all).
+// Of the windows `judged` (ids of `windows`, in their order), those whose picture reads their own
+// pixels now: never a minimised or hidden one; where a compositing manager keeps covered windows'
+// pictures, every shown one; otherwise only those no shown window of `windows` above them
+// overlaps (`stacking`, bottom to top; when it is empty, no other shown window may overlap at
+// all).
 QList<quint32> ownPixels(const QList<PictureCandidate> &windows, const QList<quint32> &stacking,
-                         bool keepsCovered);
+                         bool keepsCovered, const QList<quint32> &judged);
 // How many windows of the list get a picture.
 inline constexpr int previewLimit = 24;
 

@@ -3,6 +3,8 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11Support.h"
+#include "platform/x11/X11WatchThread.h"
+#include "platform/x11/X11WindowListWatcher.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 #include <xcb/xcb_ewmh.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,7 +48,19 @@ X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
     , m_capture(x)
     , m_procRoot(std::move(procRoot))
 {
+    if (!m_x.isConnected() || !m_x.ewmh()) {
+        return;
+    }
+    auto *watcher = new X11WindowListWatcher;
+    QObject::connect(watcher, &X11WindowListWatcher::listed, &m_receiver,
+                     [this](const QList<CapturedWindow> &windows) { m_listed = windows; });
+    m_watch = std::make_unique<X11WatchThread>(m_x.display(), u"window list"_s, watcher,
+                                               [watcher](X11Connection &own) { watcher->start(own); });
+    // The server went away: every window it listed is gone with it.
+    QObject::connect(&m_x, &X11Connection::lost, &m_receiver, [this] { m_listed.clear(); });
 }
+
+X11WindowControl::~X11WindowControl() = default;
 
 bool X11WindowControl::isTrusted()
 {
@@ -55,7 +70,11 @@ bool X11WindowControl::isTrusted()
 QList<ControlledWindow> X11WindowControl::windows()
 {
     QList<ControlledWindow> windows;
-    for (const CapturedWindow &captured : m_capture.windows()) {
+    if (!m_x.isConnected()) {
+        return windows;
+    }
+    windows.reserve(m_listed.size());
+    for (const CapturedWindow &captured : std::as_const(m_listed)) {
         windows.append(controlled(captured));
     }
     return windows;
@@ -110,9 +129,25 @@ void X11WindowControl::settle(quint32 id,
 {
     m_x.flush();
     const QDeadlineTimer deadline(settleTime);
-    while (!done(window(id)) && !deadline.hasExpired()) {
+    std::optional<CapturedWindow> now = m_capture.window(id);
+    while (!done(now ? std::optional(controlled(*now)) : std::nullopt) && !deadline.hasExpired()) {
         QThread::msleep(2);
+        now = m_capture.window(id);
     }
+    // The watcher sees the change a moment later; until then a list read right after the request
+    // shows it all the same.
+    const auto listed = std::find_if(m_listed.begin(), m_listed.end(),
+                                     [id](const CapturedWindow &window) { return window.id == id; });
+    if (listed == m_listed.end()) {
+        return;
+    }
+    if (!now) {
+        m_listed.erase(listed);
+        return;
+    }
+    now->instanceName = listed->instanceName;
+    now->className = listed->className;
+    *listed = *now;
 }
 
 bool X11WindowControl::activate(quint32 id)

@@ -3,20 +3,28 @@
 #include "platform/WindowControl.h"
 #include "platform/x11/X11WindowCapture.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class X11Connection;
+class X11WatchThread;
 
-// Other programs' windows on an X11 desktop, through the window manager (EWMH): the list and
-// frames as the window capture reads them, requests as a pager sends them (_NET_ACTIVE_WINDOW,
-// WM_CHANGE_STATE, _NET_CLOSE_WINDOW, _NET_MOVERESIZE_WINDOW). The window manager carries
-// requests out on its own time; each request waits up to 150 ms for its effect to show.
+// Other programs' windows on an X11 desktop, through the window manager (EWMH): the list as
+// X11WindowListWatcher follows it on a connection and thread of its own, so that listing a
+// thousand windows costs no wait for the X server; one window as the window capture reads it
+// now; requests as a pager sends them (_NET_ACTIVE_WINDOW, WM_CHANGE_STATE, _NET_CLOSE_WINDOW,
+// _NET_MOVERESIZE_WINDOW). The window manager carries requests out on its own time; each
+// request waits up to 150 ms for its effect to show, and the list takes the window as it was
+// read then, ahead of the watcher.
 class X11WindowControl : public WindowControl
 {
 public:
     // procRoot: the /proc tree launch dates are read from.
     explicit X11WindowControl(X11Connection &x, QString procRoot = QStringLiteral("/proc"));
+    ~X11WindowControl() override;
 
     bool isTrusted() override;
     QList<ControlledWindow> windows() override;
@@ -32,10 +40,16 @@ public:
 
 private:
     bool exists(quint32 id);
-    // Reads the window until `done` holds for it (or for its absence) or the wait is over.
+    // Reads the window until `done` holds for it (or for its absence) or the wait is over, and
+    // lists it as last read.
     void settle(quint32 id, const std::function<bool(const std::optional<ControlledWindow> &)> &done);
 
     X11Connection &m_x;
     X11WindowCapture m_capture;
     QString m_procRoot;
+    // The windows as the watcher last listed them, in the server's pixels.
+    QList<CapturedWindow> m_listed;
+    // Takes the watcher's lists on this thread; goes after the watcher's thread has ended.
+    QObject m_receiver;
+    std::unique_ptr<X11WatchThread> m_watch;
 };

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +33,10 @@ WindowService::WindowService(WindowControl *control, RunningAppsSource *apps, Wi
     , m_apps(apps)
     , m_capture(capture)
 {
+    // The first natural-order comparison loads the collation tables, tens of milliseconds on a
+    // machine whose disk cache is cold: loaded here on a pooled thread, they are there for the
+    // first listing, when the App Switcher's panel opens.
+    QThreadPool::globalInstance()->start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
 }
 
 WindowService::~WindowService()
@@ -166,10 +173,14 @@ void WindowService::loadPreviews()
     for (const ControlledWindow &window : m_control ? m_control->windows() : QList<ControlledWindow>()) {
         shown.append({ window.id, window.frame, window.shown, window.minimized });
     }
-    const QList<quint32> own
-        = WindowPlacement::ownPixels(shown, m_capture->stackingOrder(), m_capture->keepsCoveredPictures());
-    QList<PreviewRequest> wanted;
+    QList<quint32> first;
     for (qsizetype i = 0; i < m_windows.size() && i < WindowPlacement::previewLimit; ++i) {
+        first.append(m_windows.at(i).number);
+    }
+    const QList<quint32> own = WindowPlacement::ownPixels(shown, m_capture->stackingOrder(),
+                                                          m_capture->keepsCoveredPictures(), first);
+    QList<PreviewRequest> wanted;
+    for (qsizetype i = 0; i < first.size(); ++i) {
         const AccessibleWindow &window = m_windows.at(i);
         if (own.contains(window.number)) {
             wanted.append({ window.id, window.number });

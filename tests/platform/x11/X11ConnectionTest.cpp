@@ -8,6 +8,7 @@
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11Support.h"
 #include "platform/x11/X11WindowActivation.h"
+#include "platform/x11/X11WindowControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,7 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     QTemporaryDir entries;
     X11RunningApps apps(x, { entries.path() }, u"/proc"_s);
     X11WindowActivation activation(x);
+    X11WindowControl control(x);
     // Put each to work once, as the program does.
     QVERIFY(!displays.displays().isEmpty());
     pointer.setActive(true);
@@ -186,12 +188,13 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     QVERIFY(hotKeys.add(1, { 1, 6400 })); // Ctrl+Alt+Super+S
     apps.list();
     activation.activate(qint32(QCoreApplication::applicationPid()));
-    // But for the two that watch other programs' windows, which wait for the server on threads
+    control.windows();
+    // But for the three that watch other programs' windows, which wait for the server on threads
     // and connections of their own.
-    QTRY_COMPARE_WITH_TIMEOUT(xConnections(), before + 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(xConnections(), before + 4, 10000);
     // Those threads run behind the main thread: on a core they share, a burst of windows read
     // there leaves the main thread its turn.
-    QTRY_COMPARE_WITH_TIMEOUT(threadsBehindTheMainThread(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(threadsBehindTheMainThread(), 3, 10000);
 }
 
 // The running apps hear the window manager's client list change on the root window and the hot

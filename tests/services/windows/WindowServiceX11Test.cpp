@@ -6,6 +6,7 @@
 #include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowControl.h"
 #include "services/windows/WindowService.h"
+#include "support/XReplyWaits.h"
 #include "support/XServer.h"
 #include "support/XTools.h"
 
@@ -43,6 +44,9 @@ private Q_SLOTS:
     void saysWhyRecoveryWillBeRetried_data();
     void saysWhyRecoveryWillBeRetried();
     void saysWhatIsMissingWithoutAWindowManager();
+    // Last: the window manager sizes a window of a later test whose id one of the many had
+    // before at that one's size.
+    void listsManyWindowsWithoutWaitingForTheServer();
 
 private:
     // Starts x11-test-window and gives its first window once the window manager has framed it.
@@ -221,8 +225,9 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
         QCOMPARE(window.id, QString::number(window.app.pid) + u':' + QString::number(window.number));
     }
     // By app name, then title; an app without a desktop entry is named after its window.
-    QCOMPARE(titles, (QStringList { u"Smallest"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
-                                    u"Window 10"_s }));
+    QCOMPARE(titles,
+             (QStringList { u"Smallest"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
+                            u"Window 10"_s }));
     QCOMPARE(m_service->message(), QString());
     QCOMPARE(listed(ten->id)->app.bundleIdentifier, u"org.example.Viewer"_s);
 
@@ -358,8 +363,8 @@ void WindowServiceX11Test::neverMovesWithoutARecord()
     const auto window = launch({ u"--title"_s, u"Crossing"_s, u"--size"_s, u"400x260"_s });
     QVERIFY(window);
     const QRectF screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect before
-        = place(window->id, QRectF(QPointF(20, screen.height() - 10 - window->frame.height()), window->frame.size()));
+    const QRect before = place(
+        window->id, QRectF(QPointF(20, screen.height() - 10 - window->frame.height()), window->frame.size()));
     QVERIFY(!before.isEmpty());
 
     // The journal's folder is taken by a file once the journal is read: nothing can be written.
@@ -469,6 +474,36 @@ void WindowServiceX11Test::saysWhatIsMissingWithoutAWindowManager()
     QCOMPARE(
         service.message(),
         u"Listing and switching individual windows needs a window manager that follows the EWMH standard."_s);
+}
+
+// A program with hundreds of windows, as when a session restores its programs: the App Switcher's
+// panel opening lists them and picks those to picture without waiting for the X server once for
+// each; the replies awaited are the few that tell whether the window manager is trusted, the
+// stacking order and whether a compositor keeps covered windows' pictures.
+void WindowServiceX11Test::listsManyWindowsWithoutWaitingForTheServer()
+{
+    constexpr int many = 200;
+    const auto first = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Many"_s, u"--windows"_s,
+                                QString::number(many), u"--size"_s, u"160x90"_s });
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<ControlledWindow> windows = m_control->windows();
+            return std::count_if(windows.cbegin(), windows.cend(),
+                                 [&](const ControlledWindow &window) { return window.pid == first->pid; })
+                == many;
+        },
+        60000));
+    X11WindowCapture capture(*m_x);
+    WindowService service(m_control.get(), m_apps.get(), &capture);
+
+    XReplyWaits waits;
+    service.refresh();
+    service.loadPreviews();
+    const int awaited = waits.count();
+    QCOMPARE(service.windows().size(), many);
+    QVERIFY2(awaited <= 7,
+             qPrintable(u"replies awaited on the main thread: %1 for %2 windows"_s.arg(awaited).arg(many)));
 }
 
 QTEST_MAIN(WindowServiceX11Test)
