@@ -57,7 +57,7 @@ X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
     m_watch = std::make_unique<X11WatchThread>(m_x.display(), u"window list"_s, watcher,
                                                [watcher](X11Connection &own) { watcher->start(own); });
     // The server went away: every window it listed is gone with it.
-    QObject::connect(&m_x, &X11Connection::lost, &m_receiver, [this] { m_listed.clear(); });
+    QObject::connect(&m_x, &X11Connection::lost, &m_receiver, [this] { m_listed = QList<CapturedWindow>(); });
 }
 
 X11WindowControl::~X11WindowControl() = default;
@@ -73,8 +73,13 @@ QList<ControlledWindow> X11WindowControl::windows()
     if (!m_x.isConnected()) {
         return windows;
     }
-    windows.reserve(m_listed.size());
-    for (const CapturedWindow &captured : std::as_const(m_listed)) {
+    // Until the watcher's first list comes (a moment after start, when windows moved by a run
+    // that ended are put back), the server is asked here.
+    if (!m_listed) {
+        m_listed = m_capture.windows();
+    }
+    windows.reserve(m_listed->size());
+    for (const CapturedWindow &captured : std::as_const(*m_listed)) {
         windows.append(controlled(captured));
     }
     return windows;
@@ -136,13 +141,16 @@ void X11WindowControl::settle(quint32 id,
     }
     // The watcher sees the change a moment later; until then a list read right after the request
     // shows it all the same.
-    const auto listed = std::find_if(m_listed.begin(), m_listed.end(),
+    if (!m_listed) {
+        return;
+    }
+    const auto listed = std::find_if(m_listed->begin(), m_listed->end(),
                                      [id](const CapturedWindow &window) { return window.id == id; });
-    if (listed == m_listed.end()) {
+    if (listed == m_listed->end()) {
         return;
     }
     if (!now) {
-        m_listed.erase(listed);
+        m_listed->erase(listed);
         return;
     }
     now->instanceName = listed->instanceName;

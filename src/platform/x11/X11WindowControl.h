@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class X11Connection;
 class X11WatchThread;
@@ -47,8 +48,9 @@ private:
     X11Connection &m_x;
     X11WindowCapture m_capture;
     QString m_procRoot;
-    // The windows as the watcher last listed them, in the server's pixels.
-    QList<CapturedWindow> m_listed;
+    // The windows as the watcher last listed them, in the server's pixels; nothing before its
+    // first list.
+    std::optional<QList<CapturedWindow>> m_listed;
     // Takes the watcher's lists on this thread; goes after the watcher's thread has ended.
     QObject m_receiver;
     std::unique_ptr<X11WatchThread> m_watch;

@@ -24,6 +24,7 @@ private Q_SLOTS:
 
     void followsWhatOthersDoToTheWindows();
     void listsItsOwnRequestsAtOnce();
+    void aControlMadeNowListsTheWindowsOpenAlready();
     // Last: the window manager sizes a window of a later test whose id one of the many had
     // before at that one's size.
     void listsManyWindowsWithoutWaitingForTheServer();
@@ -97,6 +98,20 @@ ControlledWindow X11WindowControlTest::listedWindow(quint32 id) const
     const auto found = std::find_if(windows.cbegin(), windows.cend(),
                                     [id](const ControlledWindow &window) { return window.id == id; });
     return found == windows.cend() ? ControlledWindow() : *found;
+}
+
+// At start, before its watcher has listed anything, windows that a run which ended left moved
+// are looked for: the windows already open are there all the same.
+void X11WindowControlTest::aControlMadeNowListsTheWindowsOpenAlready()
+{
+    const QProcess *program = start({ u"--title"_s, u"Open already"_s });
+    QVERIFY(program);
+    const std::optional<ControlledWindow> shown = shownWindow(program);
+    QVERIFY(shown);
+    X11WindowControl fresh(*m_x);
+    const QList<ControlledWindow> windows = fresh.windows();
+    QVERIFY(std::any_of(windows.cbegin(), windows.cend(),
+                        [&](const ControlledWindow &window) { return window.id == shown->id; }));
 }
 
 // A program that opens hundreds of windows, as when a session restores its programs: they are
