@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs halvorn with a Quick Note tile and pastes 7.9 MiB of text into its note while another
 # program owns the clipboard, as a user pastes a long log (a note holds at most 8 MiB), then
-# selects all of it and deletes it. The program runs on one core (core 0, or the
+# selects all of it and deletes it. HALVORN_NOTE_BYTES sets another length of text (about that
+# many bytes of whole lines). The program runs on one core (core 0, or the
 # core in HALVORN_CORE) under Xvfb + openbox, on a private session bus with the accessibility bus,
 # with a fresh home. The tile and the note's editor are found as a screen reader finds them.
 #
@@ -46,11 +47,12 @@ owner_program = os.path.join(os.path.dirname(halvorn), "..", "tests", "support",
 config_path = data + "/Halvorn/config.json"
 fixture_config_with_tile_first(halvorn, config_path, environment, "scratchNote")
 
-# 7.9 MiB of a log's lines.
+# 7.9 MiB of a log's lines, or as many bytes as HALVORN_NOTE_BYTES says.
+wanted = int(os.environ.get("HALVORN_NOTE_BYTES") or 79 * 1024 * 1024 // 10)
 lines = []
 size = 0
 number = 0
-while size < 79 * 1024 * 1024 // 10:
+while size < wanted:
     number += 1
     line = "%06d 2026-12-16 22:%02d:%02d worker[%d]: request served in %d ms, %d bytes, cache %s\n" % (
         number, number // 60 % 60, number % 60, 4000 + number % 17, number % 997, number * 37 % 65536,

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void notesWriteEveryEdit();
     void notesTakeALongPasteAsOneEdit();
     void notesEditALongNoteWithoutCopyingIt();
+    void notesEditTheirWholeTextAsOneStep_data();
+    void notesEditTheirWholeTextAsOneStep();
+    void notesUndoAndRedoAcrossWholeEdits();
     void notesKeepWhatTheEditorHolds_data();
     void notesKeepWhatTheEditorHolds();
     void notesCopyTheirPlainText_data();
@@ -180,6 +184,152 @@ void ProductivitySectionsTest::notesEditALongNoteWithoutCopyingIt()
     QVERIFY(typed == text + u"end"_s);
     QCOMPARE(deleted, QString());
     QVERIFY(notes.option(u"text"_s) == text + u"end"_s);
+}
+
+// Selecting all of a note and deleting, cutting or typing over it is one step, which undo takes
+// back to the very text and redo takes again, each saved. The document never takes the whole text
+// out, which costs it a step for each line and readers of the screen a string as long as the
+// note; a part of the text goes as it always did.
+void ProductivitySectionsTest::notesEditTheirWholeTextAsOneStep_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("composed");
+    QTest::addColumn<bool>("whole");
+    // The text after the edit; for a part, what follows the first line.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("deleted") << QKeySequence(Qt::Key_Delete) << QString() << false << true << QString();
+    QTest::newRow("taken back") << QKeySequence(Qt::Key_Backspace) << QString() << false << true << QString();
+    QTest::newRow("deleted to the end of a word")
+        << QKeySequence(QKeySequence::DeleteEndOfWord) << QString() << false << true << QString();
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << QString() << false << true << QString();
+    QTest::newRow("typed over") << QKeySequence() << u"new text"_s << false << true << u"new text"_s;
+    QTest::newRow("written over through an input method")
+        << QKeySequence() << u"\u00e9t\u00e9"_s << true << true << u"\u00e9t\u00e9"_s;
+    QTest::newRow("a line break typed over")
+        << QKeySequence(Qt::Key_Return) << QString() << false << true << u"\n"_s;
+    QTest::newRow("its first line deleted")
+        << QKeySequence(Qt::Key_Delete) << QString() << false << false << QString();
+}
+
+void ProductivitySectionsTest::notesEditTheirWholeTextAsOneStep()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, typed);
+    QFETCH(bool, composed);
+    QFETCH(bool, whole);
+    QFETCH(QString, after);
+    QString text;
+    for (int line = 1; line <= 2000; ++line) {
+        text += u"Line %1 of a note.\n"_s.arg(line);
+    }
+    if (!whole) {
+        after = text.sliced(text.indexOf(u'\n') + 1);
+    }
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, text } });
+    QPlainTextEdit *editor = notes.section().editor();
+    if (whole) {
+        QTest::keySequence(editor, QKeySequence::SelectAll);
+    } else {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(int(text.indexOf(u'\n') + 1), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
+    const qsizetype selected = editor->textCursor().selectedText().size();
+    QSignalSpy changes(editor->document(), &QTextDocument::contentsChange);
+
+    if (composed) {
+        QInputMethodEvent input;
+        input.setCommitString(typed);
+        QApplication::sendEvent(editor, &input);
+    } else if (typed.isEmpty()) {
+        QTest::keySequence(editor, keys);
+    } else {
+        QTest::keyClicks(editor, typed);
+    }
+    qsizetype takenOut = 0;
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        takenOut += change.at(1).toInt();
+    }
+    QCOMPARE(takenOut, whole ? 0 : selected);
+    QVERIFY(editor->toPlainText() == after);
+    QVERIFY(notes.option(u"text"_s) == after);
+    if (keys == QKeySequence(QKeySequence::Cut)) {
+        QVERIFY(QGuiApplication::clipboard()->text() == text);
+    }
+
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QVERIFY(editor->toPlainText() == text);
+    QVERIFY(notes.option(u"text"_s) == text);
+    QTest::keySequence(editor, QKeySequence::Redo);
+    QVERIFY(editor->toPlainText() == after);
+    QVERIFY(notes.option(u"text"_s) == after);
+    // As the editor's menu undoes.
+    editor->undo();
+    QVERIFY(editor->toPlainText() == text);
+    QVERIFY(notes.option(u"text"_s) == text);
+}
+
+// Whole edits one after another undo and redo in order through every text between them; typing
+// after an undo ends what redo could bring back, as any edit does, and a text set from elsewhere
+// ends what undo could. A whole text kept for undo goes once nothing can bring it back.
+void ProductivitySectionsTest::notesUndoAndRedoAcrossWholeEdits()
+{
+    const QString text = u"first line\nsecond line"_s;
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, text } });
+    QPlainTextEdit *editor = notes.section().editor();
+    const auto shows = [&](const QString &expected) {
+        return editor->toPlainText() == expected && notes.option(u"text"_s) == expected;
+    };
+    const auto kept
+        = [editor] { return editor->findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly).size(); };
+
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClicks(editor, u"ab"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(shows(u"ab\n"_s));
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, u"z"_s);
+    QVERIFY(shows(u"z"_s));
+
+    const QStringList steps { u"z"_s, QString(), u"ab\n"_s, u"ab"_s, text };
+    for (qsizetype step = 1; step < steps.size(); ++step) {
+        QTest::keySequence(editor, QKeySequence::Undo);
+        QVERIFY2(shows(steps.at(step)), qPrintable(editor->toPlainText()));
+    }
+    QVERIFY(!editor->document()->isUndoAvailable());
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QVERIFY(shows(text));
+    for (qsizetype step = steps.size() - 2; step >= 0; --step) {
+        QTest::keySequence(editor, QKeySequence::Redo);
+        QVERIFY2(shows(steps.at(step)), qPrintable(editor->toPlainText()));
+    }
+    QVERIFY(!editor->document()->isRedoAvailable());
+
+    // Typed after two undos, at the end of the text brought back.
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QCOMPARE(kept(), 3);
+    QTest::keyClicks(editor, u"!"_s);
+    QVERIFY(shows(u"ab\n!"_s));
+    QVERIFY(!editor->document()->isRedoAvailable());
+    QCOMPARE(kept(), 2);
+    QTest::keySequence(editor, QKeySequence::Redo);
+    QVERIFY(shows(u"ab\n!"_s));
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QVERIFY(shows(text));
+
+    QTest::keySequence(editor, QKeySequence::Redo);
+    notes.store->set(notes.id, u"text"_s, u"from the dock"_s);
+    QVERIFY(shows(u"from the dock"_s));
+    QVERIFY(!editor->document()->isUndoAvailable());
+    QCOMPARE(kept(), 1);
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QVERIFY(shows(u"from the dock"_s));
 }
 
 // Whatever the edit, the note keeps the editor's text as plain text reads it: a line break

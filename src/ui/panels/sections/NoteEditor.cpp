@@ -1,9 +1,13 @@
 #include "ui/panels/sections/NoteEditor.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMimeData>
-#include <QTextCursor>
+#include <QPlainTextDocumentLayout>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,16 +32,94 @@ QString plainTextOf(QString text)
     return text;
 }
 
+// Whether the editor types the key's text, as Qt's editors decide it.
+bool typesText(const QKeyEvent &event)
+{
+    const QString text = event.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format) {
+        return true;
+    }
+    // Control and Control+Shift are shortcuts, AltGr (Control+Alt) types.
+    if (event.modifiers() == Qt::ControlModifier
+        || event.modifiers() == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse || first == u'\t'
+        || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
 } // namespace
+
+// A step in a document's undo history that turns the editor to the document before it (on the
+// first step of a fresh document) or after it (on the last step of the document left).
+class NoteEditor::Turn : public QAbstractUndoItem
+{
+public:
+    Turn(NoteEditor &editor, const QTextDocument &home, int step)
+        : m_editor(editor)
+        , m_home(home)
+        , m_step(step)
+    {
+    }
+
+    void undo() override
+    {
+        if (m_step < 0) {
+            turn();
+        }
+    }
+
+    void redo() override
+    {
+        if (m_step > 0) {
+            turn();
+        }
+    }
+
+private:
+    void turn()
+    {
+        // Only on the document shown: the one turned to steps over its own turn while hidden.
+        if (m_editor.document() != &m_home) {
+            return;
+        }
+        const qsizetype index = m_editor.m_page + m_step;
+        if (index < 0 || index >= qsizetype(m_editor.m_pages.size())) {
+            return;
+        }
+        const QScopedValueRollback turning(m_editor.m_turning, true);
+        QTextDocument *to = m_editor.m_pages[std::size_t(index)].document;
+        if (m_step < 0) {
+            to->undo();
+        } else {
+            to->redo();
+        }
+        m_editor.turnTo(index);
+    }
+
+    NoteEditor &m_editor;
+    const QTextDocument &m_home;
+    const int m_step;
+};
 
 NoteEditor::NoteEditor(QWidget *parent)
     : QPlainTextEdit(parent)
 {
-    connect(document(), &QTextDocument::contentsChange, this, &NoteEditor::follow);
+    // The editor's own, which it would delete when it shows another.
+    document()->setParent(this);
+    m_pages.push_back({ document(), {}, -1 });
+    watch(*document());
 }
 
 void NoteEditor::setText(const QString &text)
 {
+    // Undo does not reach past a text set here.
+    dropPages(true);
+    dropPages(false);
     m_setting = true;
     setPlainText(text);
     m_setting = false;
@@ -51,6 +133,203 @@ QMimeData *NoteEditor::createMimeDataFromSelection() const
     // All of the text shares the note's own.
     data->setText(m_text.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
     return data;
+}
+
+void NoteEditor::keyPressEvent(QKeyEvent *event)
+{
+    const auto forward = [this, event] { QPlainTextEdit::keyPressEvent(event); };
+    if (typesOn(*event)) {
+        // Redo no longer reaches what was undone, as after any edit.
+        dropPages(true);
+        const QScopedValueRollback turning(m_turning, true);
+        writeStart(forward, true);
+        return;
+    }
+    const WholeEdit edit = wholeEdit(*event);
+    switch (edit) {
+    case WholeEdit::none:
+        forward();
+        break;
+    case WholeEdit::cut:
+        copy();
+        [[fallthrough]];
+    case WholeEdit::remove:
+        replaceWholeText({}, false);
+        event->accept();
+        break;
+    case WholeEdit::type:
+    case WholeEdit::insert:
+        replaceWholeText(forward, edit == WholeEdit::type);
+        break;
+    }
+}
+
+void NoteEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    const bool input = !event->commitString().isEmpty() || !event->preeditString().isEmpty()
+        || event->replacementLength() > 0;
+    if (input && !isReadOnly() && wholeTextSelected()) {
+        replaceWholeText([this, event] { QPlainTextEdit::inputMethodEvent(event); }, false);
+    } else {
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+}
+
+NoteEditor::WholeEdit NoteEditor::wholeEdit(const QKeyEvent &event) const
+{
+    if (isReadOnly() || !wholeTextSelected()) {
+        return WholeEdit::none;
+    }
+    // In the order Qt's editors try them: keys that keep the text, then those that take out a
+    // selection or type over it.
+    for (const QKeySequence::StandardKey keeping :
+         { QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Undo, QKeySequence::Redo,
+           QKeySequence::Paste }) {
+        if (event.matches(keeping)) {
+            return WholeEdit::none;
+        }
+    }
+    if (event.key() == Qt::Key_Backspace
+        && !(event.modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))) {
+        return WholeEdit::remove;
+    }
+    if (event.matches(QKeySequence::InsertParagraphSeparator)
+        || event.matches(QKeySequence::InsertLineSeparator)) {
+        return WholeEdit::insert;
+    }
+    if (event.matches(QKeySequence::Cut)) {
+        return WholeEdit::cut;
+    }
+    for (const QKeySequence::StandardKey removing :
+         { QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteEndOfWord,
+           QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine }) {
+        if (event.matches(removing)) {
+            return WholeEdit::remove;
+        }
+    }
+    return typesText(event) ? WholeEdit::type : WholeEdit::none;
+}
+
+bool NoteEditor::wholeTextSelected() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() && cursor.selectionStart() == 0
+        && cursor.selectionEnd() == document()->characterCount() - 1;
+}
+
+bool NoteEditor::typesOn(const QKeyEvent &event) const
+{
+    // Qt's undo joins typing to the text typed before it when it goes on right after it.
+    const QTextCursor cursor = textCursor();
+    return m_pages[std::size_t(m_page)].typedEnd >= 0 && !isReadOnly() && !cursor.hasSelection()
+        && cursor.position() == m_pages[std::size_t(m_page)].typedEnd && document()->availableUndoSteps() == 1
+        && typesText(event);
+}
+
+void NoteEditor::replaceWholeText(const std::function<void()> &edit, bool typed)
+{
+    // Redo no longer reaches what was undone, as after any edit.
+    dropPages(true);
+    QTextDocument *whole = document();
+    addPage();
+    const QScopedValueRollback turning(m_turning, true);
+    whole->appendUndoItem(new Turn(*this, *whole, 1));
+    turnTo(m_page + 1);
+    writeStart(edit, typed);
+}
+
+void NoteEditor::writeStart(const std::function<void()> &edit, bool typed)
+{
+    QTextDocument *page = document();
+    // Turning undo off drops the turn back too; it comes back after the edit.
+    page->setUndoRedoEnabled(false);
+    if (edit) {
+        edit();
+    }
+    page->setUndoRedoEnabled(true);
+    page->appendUndoItem(new Turn(*this, *page, -1));
+    m_pages[std::size_t(m_page)].typedEnd = typed ? textCursor().position() : -1;
+}
+
+QTextDocument *NoteEditor::addPage()
+{
+    const QTextDocument *shown = document();
+    auto *page = new QTextDocument(this);
+    page->setDocumentLayout(new QPlainTextDocumentLayout(page));
+    page->setDefaultFont(shown->defaultFont());
+    page->setDefaultTextOption(shown->defaultTextOption());
+    page->setDocumentMargin(shown->documentMargin());
+    m_pages.push_back({ page, {}, -1 });
+    watch(*page);
+    return page;
+}
+
+void NoteEditor::watch(QTextDocument &page)
+{
+    connect(&page, &QTextDocument::contentsChange, this, [this, &page](int position, int removed, int added) {
+        if (&page == document()) {
+            follow(position, removed, added);
+        }
+    });
+    // A document shown that can no longer undo (or redo) anything has lost its way back (or
+    // forward) to the documents it was turned from: set anew, or edited after an undo.
+    const auto lost = [this, &page](bool forward) {
+        return [this, &page, forward](bool available) {
+            if (!available && !m_turning && &page == document()) {
+                dropPages(forward);
+            }
+        };
+    };
+    connect(&page, &QTextDocument::undoAvailable, this, lost(false));
+    connect(&page, &QTextDocument::redoAvailable, this, lost(true));
+}
+
+void NoteEditor::turnTo(qsizetype index)
+{
+    const QString left = m_text;
+    m_pages[std::size_t(m_page)].text = m_text;
+    Page &to = m_pages[std::size_t(index)];
+    m_page = index;
+    m_text = std::exchange(to.text, QString());
+    // Set up as the editor sets up its own: laid out for its viewport, in its font, which may
+    // have changed while the document was hidden.
+    to.document->documentLayout()->setPaintDevice(viewport());
+    if (to.document->defaultFont() != font()) {
+        to.document->setDefaultFont(font());
+    }
+    setDocument(to.document);
+    moveCursor(QTextCursor::End);
+    // Readers of the screen hear of the change as of any other; the texts are shared, not copied.
+    if (QAccessible::isActive()) {
+        if (left.isEmpty() && !m_text.isEmpty()) {
+            QAccessibleTextInsertEvent inserted(this, 0, m_text);
+            QAccessible::updateAccessibility(&inserted);
+        } else if (!left.isEmpty() && m_text.isEmpty()) {
+            QAccessibleTextRemoveEvent removed(this, 0, left);
+            QAccessible::updateAccessibility(&removed);
+        } else if (!left.isEmpty()) {
+            QAccessibleTextUpdateEvent updated(this, 0, left, m_text);
+            QAccessible::updateAccessibility(&updated);
+        }
+    }
+    Q_EMIT undoAvailable(document()->isUndoAvailable());
+    Q_EMIT redoAvailable(document()->isRedoAvailable());
+}
+
+void NoteEditor::dropPages(bool after)
+{
+    const auto shown = m_pages.begin() + m_page;
+    const auto first = after ? shown + 1 : m_pages.begin();
+    const auto last = after ? m_pages.end() : shown;
+    for (auto page = first; page != last; ++page) {
+        delete page->document;
+    }
+    m_pages.erase(first, last);
+    if (!after) {
+        // With no way back, what was typed last is no longer part of a step that turns back.
+        m_page = 0;
+        m_pages.front().typedEnd = -1;
+    }
 }
 
 void NoteEditor::follow(int position, int removed, int)
