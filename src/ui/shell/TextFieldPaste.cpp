@@ -354,10 +354,24 @@ void TextFieldPaste::showMenu(QWidget *field, QContextMenuEvent *event)
                   [line] { line->copy(); }, [line] { line->del(); }, [line] { line->selectAll(); } };
     } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field)) {
         const bool selected = editor->textCursor().hasSelection();
+        // Cut and Delete act as their keys do, so that an editor that takes those keys its own way
+        // (a note drops the whole of a long text at once) does the same from its menu.
+        const auto press = [editor](QKeyCombination key) {
+            QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+            QCoreApplication::sendEvent(editor, &event);
+        };
         edits = { editor->document()->isUndoAvailable(), editor->document()->isRedoAvailable(), selected,
                   selected, !editor->document()->isEmpty(),
-                  [editor] { editor->undo(); }, [editor] { editor->redo(); }, [editor] { editor->cut(); },
-                  [editor] { editor->copy(); }, [editor] { editor->textCursor().removeSelectedText(); },
+                  [editor] { editor->undo(); }, [editor] { editor->redo(); },
+                  [editor, press] {
+                      const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Cut);
+                      if (keys.isEmpty()) {
+                          editor->cut();
+                      } else {
+                          press(keys.first()[0]);
+                      }
+                  },
+                  [editor] { editor->copy(); }, [press] { press(QKeyCombination(Qt::Key_Delete)); },
                   [editor] { editor->selectAll(); } };
     } else {
         return;

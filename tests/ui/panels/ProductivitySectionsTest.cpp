@@ -19,9 +19,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void notesEditTheirWholeTextAsOneStep_data();
     void notesEditTheirWholeTextAsOneStep();
     void notesUndoAndRedoAcrossWholeEdits();
+    void notesMenuEditsActAsTheirKeys_data();
+    void notesMenuEditsActAsTheirKeys();
     void notesKeepWhatTheEditorHolds_data();
     void notesKeepWhatTheEditorHolds();
     void notesCopyTheirPlainText_data();
@@ -267,6 +271,58 @@ void ProductivitySectionsTest::notesEditTheirWholeTextAsOneStep()
     QVERIFY(notes.option(u"text"_s) == after);
     // As the editor's menu undoes.
     editor->undo();
+    QVERIFY(editor->toPlainText() == text);
+    QVERIFY(notes.option(u"text"_s) == text);
+}
+
+void ProductivitySectionsTest::notesMenuEditsActAsTheirKeys_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Delete") << u"Delete"_s;
+    QTest::newRow("Cut") << u"Cu&t"_s;
+}
+
+// The editor's menu deletes or cuts the whole text as its keys do: the whole note at once, and
+// undo brings it back.
+void ProductivitySectionsTest::notesMenuEditsActAsTheirKeys()
+{
+    QFETCH(QString, item);
+    QString text;
+    for (int line = 1; line <= 2000; ++line) {
+        text += u"Line %1 of a note.\n"_s.arg(line);
+    }
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, text } });
+    QPlainTextEdit *editor = notes.section().editor();
+    MemoryPasteboard pasteboard;
+    TextFieldPaste paste(pasteboard);
+    qApp->installEventFilter(&paste);
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QSignalSpy changes(editor->document(), &QTextDocument::contentsChange);
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), editor->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(editor->viewport(), &menuEvent);
+    auto *menu = editor->findChild<QMenu *>();
+    QVERIFY(menu);
+    const QList<QAction *> actions = menu->actions();
+    const auto action = std::find_if(actions.cbegin(), actions.cend(), [&](const QAction *candidate) {
+        return candidate->text().section(u'\t', 0, 0) == item;
+    });
+    QVERIFY(action != actions.cend());
+    QVERIFY((*action)->isEnabled());
+    (*action)->trigger();
+    menu->close();
+
+    qsizetype takenOut = 0;
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        takenOut += change.at(1).toInt();
+    }
+    QCOMPARE(takenOut, 0);
+    QVERIFY(editor->toPlainText().isEmpty());
+    QVERIFY(notes.option(u"text"_s).isEmpty());
+    if (item == u"Cu&t"_s) {
+        QVERIFY(QGuiApplication::clipboard()->text() == text);
+    }
+    QTest::keySequence(editor, QKeySequence::Undo);
     QVERIFY(editor->toPlainText() == text);
     QVERIFY(notes.option(u"text"_s) == text);
 }
