@@ -119,18 +119,19 @@ QRectF drawnIn(const QImage &image, const QRectF &area, const QColor &colour)
 // Lets the tiles' springs come to rest.
 void settle(DockView &view, const QList<DockWidget> &widgets)
 {
-    QList<QRectF> last;
-    for (int round = 0; round < 100; ++round) {
-        QTest::qWait(40);
-        QList<QRectF> frames;
+    // Settled is every tile drawn at the factor it glides to. Two equal pictures in a row prove
+    // nothing on a busy machine, where no frame may have been drawn between them.
+    const auto atRest = [&] {
         for (const DockWidget &shown : widgets) {
-            frames.append(view.drawnTileFrame(shown.id));
+            const QRectF rest = view.tileFrame(shown.id);
+            if (std::abs(view.drawnTileFrame(shown.id).width() - rest.width() * view.magnification(shown.id))
+                > 1e-6) {
+                return false;
+            }
         }
-        if (frames == last) {
-            return;
-        }
-        last = frames;
-    }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(atRest(), 10000);
 }
 
 // Records the links handed to the desktop instead of opening them.
