@@ -73,6 +73,10 @@ struct SurfaceTreatment
     static SurfaceTreatment of(bool reduceTransparency, bool increaseContrast);
 };
 
+// The gap between controls side by side or stacked where a view sets none of its own, in points.
+// Layouts set it themselves rather than inherit their parent's or the style's.
+inline constexpr int defaultSpacing = 8;
+
 // The size step in points: 9, 11, 13, 16, 20, 26, 34, 44, 60.
 double pointSize(TextSize size);
 // The letter spacing that goes with a size step, in points.
