@@ -166,8 +166,13 @@ QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QD
         return {};
     }
     // The answer is what the last read found; a read of this window follows when the data or
-    // the window changed, and announces a different answer.
-    m_wanted = { start, end };
+    // the window changed, and announces a different answer. A window read ends at a midnight:
+    // one that ends a week from now moves every minute, and its every read expands every
+    // repeating event again.
+    const QDate lastDay = end.time() == QTime(0, 0) ? end.date() : end.date().addDays(1);
+    m_wanted
+        = { start,
+            end.timeSpec() == Qt::LocalTime ? lastDay.startOfDay() : lastDay.startOfDay(end.timeZone()) };
     if (!m_reading && (m_eventsStale || m_wanted != m_read)) {
         readEvents();
     }

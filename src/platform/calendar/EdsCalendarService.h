@@ -19,7 +19,8 @@ public:
 
 // The registry and the connected calendars and task lists. Main thread only: every GLib
 // object here was made on it, so their signals and callbacks arrive on it too. Only the reading
-// of a task list runs on a worker (see incompleteTasks), with a client of its own reference.
+// of a task list, and of a calendar's events, runs on a thread of its own (see incompleteTasks
+// and EdsCalls::instances), with a client of its own reference.
 class EdsCalendarBackend::Service
 {
 public:
@@ -91,9 +92,8 @@ public:
             auto *selectable = static_cast<ESourceSelectable *>(
                 e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
             QFuture<QList<CalendarEvent>> expanding = EdsCalls::instances(
-                client.get(), start, end, EdsCalls::text(e_source_get_display_name(source.get())),
-                QColor::fromString(EdsCalls::text(e_source_selectable_get_color(selectable))),
-                cancellable.get());
+                client, start, end, EdsCalls::text(e_source_get_display_name(source.get())),
+                QColor::fromString(EdsCalls::text(e_source_selectable_get_color(selectable))), cancellable);
             events.append(co_await expanding);
         }
         co_return events;

@@ -2,8 +2,10 @@
 
 // The calendar service's calls as the backend makes them: error slots, calls awaited as futures,
 // bounded waits and the expansion of recurring events. Main thread only, but for the error slot
-// and the conversions of text and times, which the reading of task lists uses on a worker.
+// and the conversions of text and times, which the reading of task lists and the expansion of
+// events use on threads of their own.
 
+#include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "platform/GObjectRef.h"
 #include "platform/PlatformLog.h"
@@ -18,6 +20,7 @@
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
 #include <qcoro/qcorofuture.h>
+#include <thread>
 #include <utility>
 
 namespace EdsCalls {
@@ -196,13 +199,14 @@ inline QList<GObjectRef<ESource>> enabledSources(ESourceRegistry *registry, cons
 }
 
 // The occurrences of one calendar, collected as the service expands them; the promise is kept
-// once the service lets go of the collection.
+// once the service lets go of the collection, which ends the expansion's thread.
 struct InstanceSink
 {
     QList<CalendarEvent> events;
     QString calendarTitle;
     QColor calendarColor;
     QPromise<QList<CalendarEvent>> promise;
+    bool *finished = nullptr;
 };
 
 inline gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data,
@@ -238,24 +242,50 @@ inline gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalT
 inline void expansionDone(gpointer data)
 {
     const std::unique_ptr<InstanceSink> sink(static_cast<InstanceSink *>(data));
+    *sink->finished = true;
     sink->promise.addResult(std::move(sink->events));
     sink->promise.finish();
 }
 
-// Every occurrence in [start, end) of the client's events. The service reads the objects and
-// expands their recurrences in its own time; the main thread never waits for it.
-inline QFuture<QList<CalendarEvent>> instances(ECalClient *client, const QDateTime &start, const QDateTime &end,
-                                        const QString &calendarTitle, const QColor &calendarColor,
-                                        GCancellable *cancellable)
+// Every occurrence in [start, end) of the client's events. The service reads the objects, and
+// its library then expands their recurrences in the main context of the thread that asked,
+// which for a hundred events repeating hourly is seconds of work: so the asking is done on a
+// thread of its own, which runs a main context of its own until the expansion is done. The main
+// thread never waits for it. Cancelling ends the service's call under way, and the expansion
+// between two events, so the thread never holds up quitting for long, which waits for it as for
+// other blocking work (BlockingPool).
+inline QFuture<QList<CalendarEvent>> instances(const GObjectRef<ECalClient> &client, const QDateTime &start,
+                                               const QDateTime &end, const QString &calendarTitle,
+                                               const QColor &calendarColor,
+                                               const GObjectRef<GCancellable> &cancellable)
 {
     auto sink = std::make_unique<InstanceSink>();
     sink->calendarTitle = calendarTitle;
     sink->calendarColor = calendarColor;
     sink->promise.start();
     QFuture<QList<CalendarEvent>> future = sink->promise.future();
-    // GLib lets go of the sink exactly once, when done, failed or cancelled.
-    e_cal_client_generate_instances(client, start.toSecsSinceEpoch(), end.toSecsSinceEpoch(), cancellable,
-                                    &collectInstance, sink.release(), &expansionDone);
+    const qint64 from = start.toSecsSinceEpoch();
+    const qint64 to = end.toSecsSinceEpoch();
+    // The service takes no window before 1970 and gives nothing for an empty one.
+    if (from < 0 || to <= from) {
+        sink->promise.finish();
+        return future;
+    }
+    std::thread([client, cancellable, sink = sink.release(), from, to] {
+        const BlockingPool::Worker working;
+        GMainContext *context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        bool finished = false;
+        sink->finished = &finished;
+        // GLib lets go of the sink exactly once, when done, failed or cancelled, on this thread.
+        e_cal_client_generate_instances(client.get(), time_t(from), time_t(to), cancellable.get(),
+                                        &collectInstance, sink, &expansionDone);
+        while (!finished) {
+            g_main_context_iteration(context, TRUE);
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }).detach();
     return future;
 }
 

@@ -1,5 +1,7 @@
+#include "model/common/BlockingPool.h"
 #include "platform/calendar/DesktopCalendar.h"
 #include "store/CalendarFeed.h"
+#include "support/EventExpansions.h"
 #include "support/StoppedServices.h"
 #include "support/TaskFailure.h"
 #include "support/TemporaryHome.h"
@@ -15,6 +17,8 @@
 #include <dlfcn.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -202,6 +206,64 @@ private Q_SLOTS:
         const QList<CalendarEvent> events = backend.events(m_start, m_start.addDays(10));
         QVERIFY2(asking.elapsed() < 5000, "the events waited for the stopped service");
         QCOMPARE(events.size(), 3);
+    }
+
+    // The occurrences of events are worked out away from the main thread: the service's library
+    // works them out where it is asked, and a hundred events repeating hourly cost it seconds.
+    void expandsEventsOffTheMainThread()
+    {
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        const qint64 before = EventExpansions::everywhere();
+        const qint64 beforeOnMain = EventExpansions::onMainThread();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, m_start.addDays(30)).size(), 4, 60000);
+        QVERIFY(EventExpansions::everywhere() > before);
+        const qint64 onMainThread = EventExpansions::onMainThread() - beforeOnMain;
+        QVERIFY2(onMainThread == 0,
+                 qPrintable(QStringLiteral("%1 expansions on the main thread").arg(onMainThread)));
+    }
+
+    // A week from now moves with the clock: a window that ends there is read again when its last
+    // day changes, not every minute, each read expanding every repeating event again.
+    void aWindowMovingWithTheClockIsReadOnceADay()
+    {
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        const QDateTime morning = m_start.addSecs(9 * 3600);
+        // A read asks each calendar once.
+        const qint64 first = EventExpansions::reads();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, morning.addDays(7)).size(), 2, 60000);
+        const qint64 calendars = EventExpansions::reads() - first;
+        QVERIFY(calendars > 0);
+        const qint64 before = EventExpansions::reads();
+        backend.events(m_start, morning.addDays(7).addSecs(60));
+        backend.events(m_start, morning.addDays(7).addSecs(120));
+        // Days more, which are read.
+        QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, m_start.addDays(10)).size(), 3, 60000);
+        QCOMPARE(EventExpansions::reads() - before, calendars);
+    }
+
+    // Going away while a read of the events waits for a stopped service ends the read: the
+    // thread it runs on, which quitting waits for, ends with the backend.
+    void goingAwayWhileReadingEventsEndsTheRead()
+    {
+        auto backend = std::make_unique<DesktopCalendar>();
+        backend->setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->events(m_start, m_start.addDays(30)).size(), 4, 60000);
+
+        const StoppedServices stopped;
+        QVERIFY(!stopped.isEmpty());
+        // Another window: a read of it starts and waits for the service.
+        backend->events(m_start, m_start.addDays(10));
+        QTest::qWait(500);
+        backend.reset();
+        QVERIFY2(BlockingPool::finish(5s), "a read of the events outlived the backend");
     }
 
     // Nor does it hold up a save: the save gives up after its bound, and the reminder is left
