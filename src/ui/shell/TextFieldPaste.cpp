@@ -3,6 +3,7 @@
 #include "model/common/BlockingPool.h"
 #include "model/configuration/DockConfiguration.h"
 #include "platform/Pasteboard.h"
+#include "ui/shell/PasteReceiver.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -213,7 +214,12 @@ bool TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
         Q_EMIT refused(tooLong);
         return false;
     }
-    m_pieces.insert(editor, Pieces { cursor, text, 0, 0 });
+    if (auto *receiver = dynamic_cast<PasteReceiver *>(editor)) {
+        // What the editor does to make way is part of the paste, told with its last piece.
+        const QSignalBlocker quiet(editor);
+        receiver->beginPaste(text.size());
+    }
+    m_pieces.insert(editor, Pieces { editor->textCursor(), text, 0, 0 });
     insertPiece(editor);
     return true;
 }
@@ -228,6 +234,7 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
         // The pieces that went in were not told of yet; text set from elsewhere told itself.
         const bool untold = pieces.inserted > 0 && !replaced;
         m_pieces.remove(editor);
+        ended(editor);
         if (untold) {
             Q_EMIT editor->textChanged();
         }
@@ -255,6 +262,7 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
     editor->ensureCursorVisible();
     if (pieces.inserted == pieces.text.size()) {
         m_pieces.remove(editor);
+        ended(editor);
         Q_EMIT pasted(editor);
         return;
     }
@@ -267,6 +275,13 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
             Q_EMIT pasted(nullptr);
         }
     });
+}
+
+void TextFieldPaste::ended(QPlainTextEdit *editor)
+{
+    if (auto *receiver = dynamic_cast<PasteReceiver *>(editor)) {
+        receiver->endPaste();
+    }
 }
 
 bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)

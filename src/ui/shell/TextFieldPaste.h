@@ -22,8 +22,8 @@ class QWidget;
 // the text on a worker through the pasteboard's own reader, which gives up after 2 s; the text
 // goes in once it came, when the field still takes it, as one undo step; a long text goes into
 // an editor a piece per turn of the event loop, the editor taking no other input meanwhile and
-// telling of the change once, with the last piece. The fields' menus are the same items without
-// that question.
+// telling of the change once, with the last piece (an editor that is a PasteReceiver hears of
+// the paste's start and end). The fields' menus are the same items without that question.
 class TextFieldPaste : public QObject
 {
     Q_OBJECT
@@ -63,6 +63,8 @@ private:
     // Whether the text goes into an editor in pieces, still to come.
     bool insert(const QPointer<QWidget> &field, const QString &text);
     void insertPiece(QPlainTextEdit *editor);
+    // The paste into the editor ended, whole or not.
+    static void ended(QPlainTextEdit *editor);
 
     // A paste going into an editor: where, what, how much is in, and the editor's length then.
     struct Pieces

@@ -35,6 +35,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +67,48 @@ QPushButton *buttonTitled(QWidget &parent, const QString &text)
     return nullptr;
 }
 
+// Counts the changes of every document of an editor, also of those it makes meanwhile (an editor
+// may go on in a fresh one), from the turn of the event loop after it made them.
+class DocumentChanges : public QObject
+{
+public:
+    explicit DocumentChanges(QPlainTextEdit &editor)
+    {
+        for (QTextDocument *document : editor.findChildren<QTextDocument *>()) {
+            follow(*document);
+        }
+        editor.installEventFilter(this);
+    }
+
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            // Not made whole yet.
+            const QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto *document = qobject_cast<QTextDocument *>(child.data())) {
+                        follow(*document);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void follow(QTextDocument &document)
+    {
+        connect(&document, &QTextDocument::contentsChanged, this, [this] { ++m_count; });
+    }
+
+    int m_count = 0;
+};
+
 } // namespace
 
 class ProductivitySectionsTest : public QObject
@@ -75,6 +118,8 @@ class ProductivitySectionsTest : public QObject
 private Q_SLOTS:
     void notesWriteEveryEdit();
     void notesTakeALongPasteAsOneEdit();
+    void notesPasteAndUndoWithoutTakingTextOut_data();
+    void notesPasteAndUndoWithoutTakingTextOut();
     void notesEditALongNoteWithoutCopyingIt();
     void notesEditTheirWholeTextAsOneStep_data();
     void notesEditTheirWholeTextAsOneStep();
@@ -150,14 +195,97 @@ void ProductivitySectionsTest::notesTakeALongPasteAsOneEdit()
     pasteboard.copyText(text);
     TextFieldPaste paste(pasteboard);
     QSignalSpy pasted(&paste, &TextFieldPaste::pasted);
-    QSignalSpy pieces(editor->document(), &QTextDocument::contentsChanged);
     QSignalSpy written(notes.store, &AppStore::configChanged);
 
+    const DocumentChanges pieces(*editor);
     paste.paste(editor);
     QVERIFY(pasted.wait(30'000));
-    QVERIFY(pieces.size() > 2);
+    QVERIFY(pieces.count() > 2);
     QCOMPARE(written.size(), 1);
     QVERIFY(notes.option(u"text"_s) == u"typed "_s + text);
+}
+
+// A long paste into an empty or short note, or a paste over the whole of a long one, takes no
+// text out of the editor's document, nor does its undo: a document takes a long text out a step
+// for each line. Undo brings back the very text before the paste, and redo the paste, each saved;
+// the paste itself is saved once. A paste beside a long text, or a short one beside a short
+// text, goes in as any edit does.
+void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut_data()
+{
+    QString longNote;
+    for (int line = 1; longNote.size() < 200'000; ++line) {
+        longNote += u"Line %1 of a long note.\n"_s.arg(line);
+    }
+    QString longPaste;
+    for (int line = 1; longPaste.size() < 300'000; ++line) {
+        longPaste += u"Line %1 of a long log pasted into a note.\n"_s.arg(line);
+    }
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("pasted");
+    // What a paste and its undo take out when it goes in as any edit does; nothing otherwise.
+    QTest::addColumn<bool>("asAnyEdit");
+    QTest::newRow("a long paste into an empty note") << QString() << false << longPaste << false;
+    QTest::newRow("a long paste after a short note") << u"typed "_s << false << longPaste << false;
+    QTest::newRow("a long paste over the whole of a long note") << longNote << true << longPaste << false;
+    QTest::newRow("a short paste over the whole of a long note") << longNote << true << u"short"_s << false;
+    QTest::newRow("a long paste after a long note") << longNote << false << longPaste << true;
+    QTest::newRow("a short paste after a short note") << u"typed "_s << false << u"short"_s << true;
+}
+
+void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, whole);
+    QFETCH(QString, pasted);
+    QFETCH(bool, asAnyEdit);
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, note } });
+    QPlainTextEdit *editor = notes.section().editor();
+    if (whole) {
+        QTest::keySequence(editor, QKeySequence::SelectAll);
+    } else {
+        editor->moveCursor(QTextCursor::End);
+    }
+    const QString after = whole ? pasted : note + pasted;
+    MemoryPasteboard pasteboard;
+    pasteboard.copyText(pasted);
+    TextFieldPaste paste(pasteboard);
+    QSignalSpy pastedSpy(&paste, &TextFieldPaste::pasted);
+    QSignalSpy written(notes.store, &AppStore::configChanged);
+    // The characters the shown document takes out while `edit` runs.
+    const auto takenOut = [editor](const std::function<void()> &edit) {
+        QSignalSpy changes(editor->document(), &QTextDocument::contentsChange);
+        edit();
+        qsizetype removed = 0;
+        for (const QList<QVariant> &change : std::as_const(changes)) {
+            removed += change.at(1).toInt();
+        }
+        return removed;
+    };
+
+    const qsizetype pasteTookOut = takenOut([&] {
+        paste.paste(editor);
+        QVERIFY(pastedSpy.wait(30'000));
+    });
+    QCOMPARE(pasteTookOut, 0);
+    QVERIFY(editor->toPlainText() == after);
+    QVERIFY(notes.option(u"text"_s) == after);
+    QCOMPARE(written.size(), 1);
+
+    const qsizetype undoTookOut = takenOut([&] { QTest::keySequence(editor, QKeySequence::Undo); });
+    QVERIFY2(asAnyEdit ? undoTookOut >= pasted.size() : undoTookOut == 0,
+             qPrintable(u"%1 characters taken out"_s.arg(undoTookOut)));
+    QVERIFY(editor->toPlainText() == note);
+    QVERIFY(notes.option(u"text"_s) == note);
+    QTest::keySequence(editor, QKeySequence::Redo);
+    QVERIFY(editor->toPlainText() == after);
+    QVERIFY(notes.option(u"text"_s) == after);
+    // Typing goes on after the paste, and undo takes that back first (Qt's undo joins a short
+    // paste and the typing right after it).
+    QTest::keyClicks(editor, u"!"_s);
+    QVERIFY(notes.option(u"text"_s) == after + u"!"_s);
+    QTest::keySequence(editor, QKeySequence::Undo);
+    QVERIFY(notes.option(u"text"_s) == (asAnyEdit && pasted.size() < 10 ? note : after));
 }
 
 // Typing into a long note, selecting all of it and deleting it, and undoing that, never copies the

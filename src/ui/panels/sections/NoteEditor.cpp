@@ -6,10 +6,16 @@
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// A paste this long, or over a selection this long, goes into a fresh document when the text
+// it leaves is at most `keptAtOnce`: that much is copied there at once, as a piece of a paste is.
+constexpr qsizetype longText = 128 * 1024;
+constexpr qsizetype keptAtOnce = 128 * 1024;
 
 // Text of the document as plain text reads it (see QTextDocument::toPlainText).
 QString plainTextOf(QString text)
@@ -117,6 +123,10 @@ NoteEditor::NoteEditor(QWidget *parent)
 
 void NoteEditor::setText(const QString &text)
 {
+    // A paste under way ends where it got to; what is set here takes its place.
+    if (QTextDocument *page = std::exchange(m_pasting, nullptr)) {
+        page->setUndoRedoEnabled(true);
+    }
     // Undo does not reach past a text set here.
     dropPages(true);
     dropPages(false);
@@ -228,6 +238,13 @@ bool NoteEditor::typesOn(const QKeyEvent &event) const
 
 void NoteEditor::replaceWholeText(const std::function<void()> &edit, bool typed)
 {
+    turnToFreshPage();
+    const QScopedValueRollback turning(m_turning, true);
+    writeStart(edit, typed);
+}
+
+void NoteEditor::turnToFreshPage()
+{
     // Redo no longer reaches what was undone, as after any edit.
     dropPages(true);
     QTextDocument *whole = document();
@@ -235,7 +252,54 @@ void NoteEditor::replaceWholeText(const std::function<void()> &edit, bool typed)
     const QScopedValueRollback turning(m_turning, true);
     whole->appendUndoItem(new Turn(*this, *whole, 1));
     turnTo(m_page + 1);
-    writeStart(edit, typed);
+}
+
+void NoteEditor::beginPaste(qsizetype length)
+{
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const qsizetype kept = document()->characterCount() - 1 - (end - start);
+    // A short paste over a short selection goes in as any edit does, and so does one beside a
+    // long text, which a fresh document would have to copy.
+    if (isReadOnly() || m_pasting || std::max<qsizetype>(end - start, length) < longText
+        || kept > keptAtOnce) {
+        return;
+    }
+    QTextCursor range(document());
+    range.setPosition(start, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment before = range.selection();
+    range.movePosition(QTextCursor::End);
+    range.setPosition(end, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment after = range.selection();
+    turnToFreshPage();
+    const QScopedValueRollback turning(m_turning, true);
+    m_pasting = document();
+    // Turning undo off drops the turn back too; it comes back once the paste is in.
+    m_pasting->setUndoRedoEnabled(false);
+    if (kept > 0) {
+        QTextCursor at(m_pasting);
+        at.insertFragment(before);
+        const int caret = at.position();
+        at.insertFragment(after);
+        at.setPosition(caret);
+        setTextCursor(at);
+    }
+}
+
+void NoteEditor::endPaste()
+{
+    QTextDocument *page = std::exchange(m_pasting, nullptr);
+    if (!page) {
+        return;
+    }
+    const QScopedValueRollback turning(m_turning, true);
+    page->setUndoRedoEnabled(true);
+    if (page != document()) {
+        return;
+    }
+    page->appendUndoItem(new Turn(*this, *page, -1));
+    m_pages[std::size_t(m_page)].typedEnd = -1;
 }
 
 void NoteEditor::writeStart(const std::function<void()> &edit, bool typed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/PasteReceiver.h"
+
 #include <QPlainTextEdit>
 #include <QString>
 #include <functional>
@@ -17,7 +19,9 @@ class QTextDocument;
 // the text out of the document: the document costs that a step for each line, and readers of
 // the screen a string as long as the text. The editor goes on in a fresh document instead,
 // keeping the whole one as it was, and undo turns back to it as one step, redo forward again.
-class NoteEditor : public QPlainTextEdit
+// So does a long paste over most of the text, or into a short note: its undo then takes nothing
+// out either.
+class NoteEditor : public QPlainTextEdit, public PasteReceiver
 {
 public:
     explicit NoteEditor(QWidget *parent = nullptr);
@@ -26,6 +30,9 @@ public:
     const QString &plainText() const { return m_text; }
     // Shows the text in place of what the editor holds.
     void setText(const QString &text);
+
+    void beginPaste(qsizetype length) override;
+    void endPaste() override;
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
@@ -62,6 +69,8 @@ private:
     // Goes on in a fresh document in place of the whole text, `edit` then making its first text
     // there, as part of the same undo step.
     void replaceWholeText(const std::function<void()> &edit, bool typed);
+    // Goes on in a fresh document, which undo turns back from to the one shown now.
+    void turnToFreshPage();
     // Makes `edit` part of the shown document's first text, which undo turns back from.
     void writeStart(const std::function<void()> &edit, bool typed);
     QTextDocument *addPage();
@@ -78,4 +87,6 @@ private:
     QString m_text;
     bool m_setting = false;
     bool m_turning = false;
+    // The fresh document a paste goes into, its undo held until the paste ends.
+    QTextDocument *m_pasting = nullptr;
 };
