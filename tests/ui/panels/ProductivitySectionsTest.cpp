@@ -37,6 +37,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -277,7 +278,17 @@ void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut()
              qPrintable(u"%1 characters taken out"_s.arg(undoTookOut)));
     QVERIFY(editor->toPlainText() == note);
     QVERIFY(notes.option(u"text"_s) == note);
+    // Redo turns to the document of the paste, which lays it out anew: its lines have their
+    // layouts from when they went in, where the turn made one for each line (hundreds of bytes
+    // of the heap a line, against a few kilobytes for the turn itself).
+    const size_t heapBefore = mallinfo2().uordblks;
     QTest::keySequence(editor, QKeySequence::Redo);
+    const qint64 heapGrowth = qint64(mallinfo2().uordblks) - qint64(heapBefore);
+    if (!asAnyEdit) {
+        const qsizetype lines = after.count(u'\n');
+        QVERIFY2(heapGrowth < 4096 + lines * 8,
+                 qPrintable(u"the heap grew by %1 bytes for %2 lines"_s.arg(heapGrowth).arg(lines)));
+    }
     QVERIFY(editor->toPlainText() == after);
     QVERIFY(notes.option(u"text"_s) == after);
     // Typing goes on after the paste, and undo takes that back first (Qt's undo joins a short

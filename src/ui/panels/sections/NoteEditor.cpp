@@ -5,8 +5,10 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <algorithm>
 #include <utility>
 
@@ -16,6 +18,8 @@ namespace {
 // it leaves is at most `keptAtOnce`: that much is copied there at once, as a piece of a paste is.
 constexpr qsizetype longText = 128 * 1024;
 constexpr qsizetype keptAtOnce = 128 * 1024;
+// Text put in at once that makes more than a line or two.
+constexpr int longInsertion = 4096;
 
 // Text of the document as plain text reads it (see QTextDocument::toPlainText).
 QString plainTextOf(QString text)
@@ -333,6 +337,17 @@ void NoteEditor::watch(QTextDocument &page)
     connect(&page, &QTextDocument::contentsChange, this, [this, &page](int position, int removed, int added) {
         if (&page == document()) {
             follow(position, removed, added);
+        }
+        // A block has a layout of its own once it is laid out, and the editor turned to a
+        // document makes one at once for each block without (it lays a document set on it out
+        // anew): a page holding a pasted log of 90,000 lines held the main thread for a quarter
+        // of a second when turned to. So the blocks of a long text get theirs as it goes in.
+        if (added >= longInsertion) {
+            const int end = position + added;
+            for (QTextBlock block = page.findBlock(position); block.isValid() && block.position() <= end;
+                 block = block.next()) {
+                block.layout();
+            }
         }
     });
     // A document shown that can no longer undo (or redo) anything has lost its way back (or
