@@ -75,7 +75,7 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     buttons->addWidget(m_restore);
     column->addLayout(buttons);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), m_controls);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), m_controls);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     column->addWidget(m_error);

@@ -65,7 +65,7 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
 
     m_play = new ProminentButton(QString(), this);
     layout->addWidget(m_play, 0, Qt::AlignHCenter);
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);

@@ -35,7 +35,7 @@ CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *pa
     : QWidget(parent)
     , m_model(model)
     , m_field(new QLineEdit(this))
-    , m_notice(new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this))
+    , m_notice(new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this))
     , m_list(new CommandBarList(clock, this))
     , m_spinner(new Spinner(Spinner::Size::small, this, clock))
 {

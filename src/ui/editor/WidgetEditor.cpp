@@ -93,7 +93,7 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, FilePick
     , m_original(original)
     , m_draft(new EditorDraft(original, this))
     , m_scroll(new QScrollArea(this))
-    , m_error(new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this))
+    , m_error(new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this))
 {
     const WidgetDefinition definition = Catalog::find(original.kind);
 

@@ -212,7 +212,7 @@ void FolderIconTargetCard::refresh()
         m_status->setText(DisplayText::clipped(*message));
         QPalette statusPalette = m_status->palette();
         statusPalette.setColor(QPalette::WindowText,
-                               m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme)
+                               m_model.failed() ? ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme)
                                                 : muted);
         m_status->setPalette(statusPalette);
         placeStatus();

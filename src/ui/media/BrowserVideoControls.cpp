@@ -50,7 +50,7 @@ BrowserVideoControls::BrowserVideoControls(MediaService &media, BrowserVideoPrev
     m_explanation->setText(explanation());
     layout->addWidget(m_explanation);
     // Outside text: shown as it comes, never looked up.
-    m_error = browserVideoCaption(ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = browserVideoCaption(ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);

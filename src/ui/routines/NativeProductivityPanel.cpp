@@ -120,7 +120,7 @@ NativeProductivityPanel::NativeProductivityPanel(WidgetPanel &panel, QWidget *pa
     m_progress = new Spinner(Spinner::Size::small, this);
     m_progress->setAccessibleName(u"Reading"_s);
     layout->addWidget(m_progress, 0, Qt::AlignLeft);
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -69,7 +69,7 @@ QStringList NativeProductivityTile::rows(double width) const
 void NativeProductivityTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const WidgetDefinition definition = Catalog::find(m_widget.kind);
-    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    const QColor orange = ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme);
     const QColor ink = ThemeColor::primary().resolve(scheme);
     const WrappedText text(tileLineStyle, line(m_widget, m_service), frame.width(), lineRows);
 

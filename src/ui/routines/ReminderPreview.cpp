@@ -72,7 +72,9 @@ bool ReminderPreview::advance(const QDateTime &date)
 void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QColor ink = ThemeColor::primary().resolve(scheme);
+    // The rings are shapes; the caption, its symbol and the overdue mark are text.
     const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    const QColor orangeText = ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme);
     const QColor muted = ThemeColor::muted().resolve(scheme);
     const bool namesList = ReminderFace::namesList(m_kind);
 
@@ -95,12 +97,12 @@ void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme 
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(captionStyle.size));
     SymbolCatalog::shared().draw(
         painter, QRectF(frame.left(), top + (captionHeight - symbolSide) / 2, symbolSide, symbolSide),
-        u"checklist"_s, orange);
+        u"checklist"_s, orangeText);
     const double captionLeft = frame.left() + symbolSide + labelGap;
     const double captionRight = frame.right() - (count ? countWidth + captionGap : 0);
     captionStyle.drawLine(painter,
                           QRectF(captionLeft, top, std::max(0.0, captionRight - captionLeft), captionHeight),
-                          ReminderFace::caption(m_kind), orange, Qt::AlignLeft);
+                          ReminderFace::caption(m_kind), orangeText, Qt::AlignLeft);
     if (count) {
         countStyle.drawLine(painter, QRectF(frame.right() - countWidth, top, countWidth, captionHeight),
                             *count, ink, Qt::AlignRight);
@@ -133,7 +135,7 @@ void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme 
                             row.title, ink, Qt::AlignLeft);
         if (overdue) {
             overdueStyle.drawLine(painter, QRectF(frame.right() - markWidth, top, markWidth, lineHeight),
-                                  overdueText, orange, Qt::AlignRight);
+                                  overdueText, orangeText, Qt::AlignRight);
         }
         top += lineHeight + columnGap;
         if (namesList) {

@@ -208,7 +208,7 @@ void GeneralSection::addConfiguration()
     connect(importing, &QPushButton::clicked, this, [this] { store().importConfiguration(); });
     auto *folder = button(u"Show Data Folder"_s, u"Open the folder that holds the configuration"_s, buttons);
     // Shown when the desktop cannot open the folder.
-    m_folderUnopened = SettingsText::caption(QString(), ThemeColor::hue(ThemeColor::Hue::orange), card);
+    m_folderUnopened = SettingsText::caption(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), card);
     // The folder's path can be copied from it.
     m_folderUnopened->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_folderUnopened->hide();

@@ -52,11 +52,11 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandO
     , m_autoHide(
           SettingsText::caption(u"This layout changes the desktop dock's auto-hide while Halvorn runs. The "
                                 u"previous setting is saved and restored when you switch layouts or quit."_s,
-                                ThemeColor::hue(ThemeColor::Hue::orange), this))
+                                ThemeColor::hueText(ThemeColor::Hue::orange), this))
     , m_handOverWaiting(SettingsText::caption(
           u"The desktop's settings service isn't answering, so the desktop dock hasn't changed yet. "
           u"Halvorn changes it as soon as the service answers; choose the layout again to try now."_s,
-          ThemeColor::hue(ThemeColor::Hue::orange), this))
+          ThemeColor::hueText(ThemeColor::Hue::orange), this))
     , m_edgeReveal(new SettingsCard(u"Edge reveal"_s, QString(), SettingsCard::Content::padded, this))
 {
     // Above the layouts, where it is seen without scrolling while the change waits.

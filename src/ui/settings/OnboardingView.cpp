@@ -229,7 +229,7 @@ QWidget *OnboardingView::makeLayouts()
     auto *warning = new QHBoxLayout(m_warningRow);
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(OnboardingMetrics::captionSpacing);
-    const ThemeColor orange = ThemeColor::hue(ThemeColor::Hue::orange);
+    const ThemeColor orange = ThemeColor::hueText(ThemeColor::Hue::orange);
     auto *symbol = new SymbolButton(u"exclamationmark.triangle.fill"_s, orange,
                                     Theme::pointSize(Theme::TextSize::micro) * 1.2, m_warningRow);
     symbol->setFocusPolicy(Qt::NoFocus);

@@ -17,7 +17,7 @@ namespace {
 // letter spacing of that size.
 QWidget *allowedLabel(QWidget *parent)
 {
-    const ThemeColor green = ThemeColor::hue(ThemeColor::Hue::green);
+    const ThemeColor green = ThemeColor::hueText(ThemeColor::Hue::green);
     auto *label = new QWidget(parent);
     auto *line = new QHBoxLayout(label);
     line->setContentsMargins(0, 0, 0, 0);

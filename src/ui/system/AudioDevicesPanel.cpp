@@ -32,7 +32,7 @@ MicrophoneAccess &microphoneAccess()
 
 QLabel *orangeCaption(QWidget *parent)
 {
-    auto *label = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), parent);
+    auto *label = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(Theme::NamedStyle::caption));
     label->setWordWrap(true);
@@ -94,8 +94,8 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     auto *settingsButton = new QPushButton(u"Sound Settings"_s, this);
     layout->addWidget(settingsButton, 0, Qt::AlignLeft);
     // Shown when the button cannot open the settings.
-    auto *unopened
-        = new ToneLabel(SystemSettings::unopenedSentence(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    auto *unopened = new ToneLabel(SystemSettings::unopenedSentence(),
+                                   ThemeColor::hueText(ThemeColor::Hue::orange), this);
     unopened->setFont(Theme::font(Theme::NamedStyle::caption));
     unopened->setWordWrap(true);
     unopened->hide();

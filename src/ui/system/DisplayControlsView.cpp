@@ -47,7 +47,7 @@ DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *powe
     m_sleep = new QPushButton(u"Sleep Computer"_s, this);
     layout->addWidget(m_sleep, 0, Qt::AlignLeft);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -72,7 +72,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     links->addWidget(notificationSettings);
     layout->addLayout(links);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

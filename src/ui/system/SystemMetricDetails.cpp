@@ -89,7 +89,7 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_monitor, 0, Qt::AlignLeft);
     m_monitorLine
         = new ToneLabel(u"No system monitor could be opened; install one, such as GNOME System Monitor."_s,
-                        ThemeColor::hue(ThemeColor::Hue::orange), this);
+                        ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_monitorLine->setFont(Theme::font(Theme::NamedStyle::caption));
     m_monitorLine->setWordWrap(true);
     m_monitorLine->hide();

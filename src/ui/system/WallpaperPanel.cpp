@@ -165,7 +165,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     interval->addStretch(1);
     layout->addLayout(interval);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -28,7 +28,7 @@ void RoleMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *acti
         return;
     }
     // Styles draw an item's words in one of these, depending on the style.
-    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(option->palette));
+    const QColor red = ThemeColor::redText().resolve(Theme::scheme(option->palette));
     for (const QPalette::ColorRole role : { QPalette::Text, QPalette::ButtonText, QPalette::WindowText }) {
         option->palette.setColor(role, red);
     }

@@ -15,25 +15,29 @@ struct HueValues
 {
     QRgb light;
     QRgb dark;
+    // The dark scheme's hue as text: the bright hue where it reads at 4.5:1 or more on every dark
+    // surface text is drawn on (windows, cards, tiles, up to the lightest shade of a button's
+    // face, about #505052), a lighter shade of it where it does not.
+    QRgb darkText;
 };
 
 // The light scheme's hues are deep enough to be read as text on a light surface: at least 4.5:1
 // against the light tile's grey, more against the light windows. The dark scheme's are the
 // bright ones.
 constexpr std::array<HueValues, 13> hues { {
-    { qRgb(186, 28, 28), qRgb(255, 69, 58) }, // red
-    { qRgb(160, 66, 0), qRgb(255, 159, 10) }, // orange
-    { qRgb(122, 86, 0), qRgb(255, 214, 10) }, // yellow
-    { qRgb(20, 108, 44), qRgb(48, 209, 88) }, // green
-    { qRgb(0, 106, 100), qRgb(99, 230, 226) }, // mint
-    { qRgb(16, 104, 124), qRgb(64, 200, 224) }, // teal
-    { qRgb(0, 102, 143), qRgb(100, 210, 255) }, // cyan
-    { qRgb(0, 92, 200), qRgb(10, 132, 255) }, // blue
-    { qRgb(80, 78, 200), qRgb(94, 92, 230) }, // indigo
-    { qRgb(136, 56, 176), qRgb(191, 90, 242) }, // purple
-    { qRgb(186, 22, 66), qRgb(255, 55, 95) }, // pink
-    { qRgb(116, 90, 62), qRgb(172, 142, 104) }, // brown
-    { qRgb(96, 96, 101), qRgb(142, 142, 147) }, // gray
+    { qRgb(186, 28, 28), qRgb(255, 69, 58), qRgb(255, 182, 174) }, // red
+    { qRgb(160, 66, 0), qRgb(255, 159, 10), qRgb(255, 182, 69) }, // orange
+    { qRgb(122, 86, 0), qRgb(255, 214, 10), qRgb(255, 214, 10) }, // yellow
+    { qRgb(20, 108, 44), qRgb(48, 209, 88), qRgb(96, 220, 126) }, // green
+    { qRgb(0, 106, 100), qRgb(99, 230, 226), qRgb(99, 230, 226) }, // mint
+    { qRgb(16, 104, 124), qRgb(64, 200, 224), qRgb(102, 211, 230) }, // teal
+    { qRgb(0, 102, 143), qRgb(100, 210, 255), qRgb(100, 210, 255) }, // cyan
+    { qRgb(0, 92, 200), qRgb(10, 132, 255), qRgb(147, 201, 255) }, // blue
+    { qRgb(80, 78, 200), qRgb(94, 92, 230), qRgb(192, 191, 245) }, // indigo
+    { qRgb(136, 56, 176), qRgb(191, 90, 242), qRgb(226, 179, 249) }, // purple
+    { qRgb(186, 22, 66), qRgb(255, 55, 95), qRgb(255, 175, 191) }, // pink
+    { qRgb(116, 90, 62), qRgb(172, 142, 104), qRgb(210, 194, 173) }, // brown
+    { qRgb(96, 96, 101), qRgb(142, 142, 147), qRgb(196, 196, 199) }, // gray
 } };
 
 bool isAlphanumeric(QChar c)
@@ -109,14 +113,19 @@ ThemeColor ThemeColor::electricText()
 
 ThemeColor ThemeColor::redText()
 {
-    // Light enough for the lightest shade of a dark button's face, at its top.
-    return { hue(Hue::red).resolve(ColorScheme::light), QColor(255, 182, 174) };
+    return hueText(Hue::red);
 }
 
 ThemeColor ThemeColor::hue(Hue hue)
 {
     const HueValues &values = hues[static_cast<size_t>(hue)];
     return { QColor::fromRgb(values.light), QColor::fromRgb(values.dark) };
+}
+
+ThemeColor ThemeColor::hueText(Hue hue)
+{
+    const HueValues &values = hues[static_cast<size_t>(hue)];
+    return { QColor::fromRgb(values.light), QColor::fromRgb(values.darkText) };
 }
 
 QColor ThemeColor::fromHex(const QString &text)

@@ -55,7 +55,12 @@ public:
     // The accent blue: the active profile tab, widget symbols, selection and highlights; deeper
     // in the light scheme.
     static ThemeColor electric();
+    // A hue for shapes: fills, rings, lines, charts and symbols that stand alone.
     static ThemeColor hue(Hue hue);
+    // A hue as text, and as the symbol that goes with a text of that hue: the light scheme's hue
+    // as it is; in the dark scheme a lighter shade where the bright hue does not read at 4.5:1 on
+    // the dark windows, cards, tiles and buttons.
+    static ThemeColor hueText(Hue hue);
     // The accent and the red as text (links, a disabled prominent button's title, destructive
     // buttons, failures): the light scheme's are electric's and the red hue's; the dark scheme's
     // are lighter, so that they read at 4.5:1 or more on the dark windows, cards and buttons,

@@ -70,7 +70,7 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
     m_signer
         = SettingsText::detail(u"Updates are signed by Orlisk and verified before they install."_s, this);
     add(m_signer);
-    m_notice = SettingsText::detail(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_notice = SettingsText::detail(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_notice->setTextFormat(Qt::PlainText);
     add(m_notice);
     m_status = SettingsText::detail(QString(), this);

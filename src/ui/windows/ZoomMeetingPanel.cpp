@@ -148,7 +148,7 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     connected->addWidget(m_disconnect, 0, Qt::AlignLeft);
     layout->addWidget(m_connected);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -5,6 +5,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 #include "store/WidgetTransfer.h"
+#include "support/Contrast.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
 #include "support/PooledThreads.h"
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -573,7 +575,7 @@ void DockViewTest::removeWidgetReadsInRed_data()
 }
 
 // Removing a widget is the menu's one destructive item: its words are drawn in the scheme's red,
-// and only its words.
+// and only its words, which read at 4.5:1 or more on the menu.
 void DockViewTest::removeWidgetReadsInRed()
 {
     QFETCH(ColorScheme, scheme);
@@ -587,19 +589,29 @@ void DockViewTest::removeWidgetReadsInRed()
     QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
     const QImage image = menu->grab().toImage();
     menu->hide();
+    // The row's reddish pixels, and the strongest contrast one of them has with the row's
+    // background, its pixel in the corner.
+    double strongest = 1;
     const auto reddish = [&](QAction *action) {
         const QRect row = menu->actionGeometry(action);
+        const auto at = [&](int x, int y) {
+            return image.pixelColor(x * int(image.devicePixelRatio()), y * int(image.devicePixelRatio()));
+        };
+        const QColor background = at(row.left() + 1, row.top() + 1);
         int count = 0;
         for (int y = row.top(); y <= row.bottom(); ++y) {
             for (int x = row.left(); x <= row.right(); ++x) {
-                const QColor pixel = image.pixelColor(x * int(image.devicePixelRatio()),
-                                                      y * int(image.devicePixelRatio()));
-                count += pixel.red() > pixel.green() + 60 && pixel.red() > pixel.blue() + 60;
+                const QColor pixel = at(x, y);
+                if (pixel.red() > pixel.green() + 60 && pixel.red() > pixel.blue() + 60) {
+                    ++count;
+                    strongest = std::max(strongest, contrastRatio(pixel, background));
+                }
             }
         }
         return count;
     };
     QVERIFY(reddish(menu->actions().last()) > 20);
+    QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
     QCOMPARE(reddish(menu->actions().first()), 0);
     QCOMPARE(reddish(menu->actions().at(texts(*menu).indexOf(u"Move Right"_s))), 0);
 }

@@ -146,8 +146,8 @@ void UpdateSettingsCardTest::showsANoticeInsteadOfTheLastCheck()
     UpdateSettingsCard card(controller);
     for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
         const QImage image = render(card, scheme, u"notice"_s);
-        // The notice is drawn in the scheme's orange.
-        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+        // The notice is drawn in the scheme's orange for text.
+        const QColor orange = ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme);
         bool found = false;
         for (int y = 0; y < image.height() && !found; ++y) {
             for (int x = 0; x < image.width() && !found; ++x) {

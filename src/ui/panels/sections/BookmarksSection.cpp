@@ -44,7 +44,7 @@ BookmarksSection::BookmarksSection(WidgetPanel &panel, QWidget *parent)
     m_rows->setSpacing(12);
     layout->addWidget(m_rowsHolder);
 
-    m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_message = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_message->setFont(Theme::font(Theme::NamedStyle::caption));
     m_message->setWordWrap(true);
     layout->addWidget(m_message);

@@ -77,7 +77,7 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     m_result->setFont(
         Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
     units->addWidget(m_result, 0, Qt::AlignHCenter);
-    m_failure = new ToneLabel(u"Enter a number."_s, ThemeColor::hue(ThemeColor::Hue::orange), m_units);
+    m_failure = new ToneLabel(u"Enter a number."_s, ThemeColor::hueText(ThemeColor::Hue::orange), m_units);
     units->addWidget(m_failure, 0, Qt::AlignHCenter);
     layout->addWidget(m_units);
 

@@ -94,7 +94,7 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     m_rate->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_rate);
 
-    m_errorLine = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_errorLine = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_errorLine->setFont(Theme::font(Theme::NamedStyle::caption));
     m_errorLine->setWordWrap(true);
     layout->addWidget(m_errorLine);

@@ -109,7 +109,7 @@ DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, 
     row->addWidget(copyButton, 0, Qt::AlignVCenter);
     layout->addWidget(m_linkRow);
 
-    m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_message = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_message->setWordWrap(true);
     m_message->setFont(Theme::font(Theme::NamedStyle::caption));
     layout->addWidget(m_message);

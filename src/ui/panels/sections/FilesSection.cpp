@@ -175,7 +175,7 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     m_spinner = new Spinner(Spinner::Size::small, this);
     layout->addWidget(m_spinner, 0, Qt::AlignLeft);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

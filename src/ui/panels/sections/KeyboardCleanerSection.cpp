@@ -22,7 +22,7 @@ KeyboardCleanerSection::KeyboardCleanerSection(WidgetPanel &panel, QWidget *pare
     layout->addWidget(notice);
     m_start = new ProminentButton(u"Start Cleaning…"_s, this);
     layout->addWidget(m_start, 0, Qt::AlignLeft);
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

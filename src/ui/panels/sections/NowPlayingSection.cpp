@@ -223,7 +223,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     buttons->addStretch(1);
     layout->addWidget(m_transport);
 
-    m_error = wrappingCaption(ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = wrappingCaption(ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);
     m_help = wrappingCaption(ThemeColor::muted(), this);

@@ -280,7 +280,8 @@ void ServiceDetailsSection::evaluate()
             Theme::textFont(Theme::TextSize::display, Theme::TextWeight::bold, Theme::TextFace::numeric));
         m_column->addWidget(m_valueLabel);
         if (value.failed) {
-            auto *subtitle = new ToneLabel(value.subtitle, ThemeColor::hue(ThemeColor::Hue::orange), this);
+            auto *subtitle
+                = new ToneLabel(value.subtitle, ThemeColor::hueText(ThemeColor::Hue::orange), this);
             subtitle->setFont(Theme::font(Theme::NamedStyle::caption));
             subtitle->setWordWrap(true);
             m_subtitle = subtitle;

@@ -124,7 +124,7 @@ VoiceLibraryView::VoiceLibraryView(QString directory, bool recording, QWidget *p
     m_scroll = new BoundedScroll(content, listLimit, this);
     layout->addWidget(m_scroll);
 
-    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_error->setFont(Theme::font(Theme::NamedStyle::caption));
     m_error->setWordWrap(true);
     layout->addWidget(m_error);

@@ -85,7 +85,7 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
         summarySpacing, false, this);
     layout->addWidget(m_summary);
 
-    m_failure = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_failure = new ToneLabel(QString(), ThemeColor::hueText(ThemeColor::Hue::orange), this);
     m_failure->setFont(Theme::font(Theme::NamedStyle::caption));
     m_failure->setWordWrap(true);
     layout->addWidget(m_failure);

@@ -197,7 +197,7 @@ void CalendarMini::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
         return;
     }
     case CalendarFace::todayOverview: {
-        const QColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan).resolve(scheme);
+        const QColor cyan = ThemeColor::hueText(ThemeColor::Hue::cyan).resolve(scheme);
         const FacePiece badge = dateBadge(m_date, red, primary);
         const double room = std::max(0.0, width - badge.size.width() - 10);
         const FacePiece lines = FaceLayout::column(

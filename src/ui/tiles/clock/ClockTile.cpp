@@ -182,7 +182,7 @@ void ClockTile::paintRing(QPainter &painter, const QRectF &frame, ColorScheme sc
 
 void ClockTile::paintDayNumber(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
+    const QColor red = ThemeColor::hueText(ThemeColor::Hue::red).resolve(scheme);
     const FacePiece weekday = FaceLayout::text(format(u"EEE"_s).toUpper(), weekdayStyle, red, frame.width());
     const FacePiece day = FaceLayout::text(format(u"d"_s), dayStyle, ThemeColor::primary().resolve(scheme));
     FaceLayout::drawCentred(painter, frame, FaceLayout::column({ weekday, day }, 0));

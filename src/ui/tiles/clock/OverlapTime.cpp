@@ -24,7 +24,7 @@ OverlapTime::OverlapTime(QDateTime date, std::optional<QString> zone)
 void OverlapTime::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QString time = FaceText::format(m_date, u"HH:mm"_s, m_zone);
-    const QColor even = ThemeColor::hue(ThemeColor::Hue::cyan).withAlpha(digitOpacity).resolve(scheme);
+    const QColor even = ThemeColor::hueText(ThemeColor::Hue::cyan).withAlpha(digitOpacity).resolve(scheme);
     const QColor odd = ThemeColor::primary().withAlpha(digitOpacity).resolve(scheme);
     QList<FacePiece> characters;
     for (qsizetype i = 0; i < time.size(); ++i) {

@@ -56,14 +56,10 @@ constexpr double gridHeight = 30;
 
 const QString missing = u"—"_s;
 
+// The failure's words.
 ThemeColor orange()
 {
-    return ThemeColor::hue(ThemeColor::Hue::orange);
-}
-
-ThemeColor green()
-{
-    return ThemeColor::hue(ThemeColor::Hue::green);
+    return ThemeColor::hueText(ThemeColor::Hue::orange);
 }
 
 } // namespace
@@ -205,10 +201,10 @@ void IntegrationTile::paintChart(QPainter &painter, const QRectF &frame, ColorSc
     top += rowHeight + chartSpacing;
 
     caption.drawLine(painter, QRectF(frame.left(), top, frame.width(), subtitleHeight), m_value->subtitle,
-                     green().resolve(scheme), Qt::AlignRight);
+                     ThemeColor::hueText(ThemeColor::Hue::green).resolve(scheme), Qt::AlignRight);
     top += subtitleHeight + chartSpacing;
 
-    Sparkline(m_value->numbers, green())
+    Sparkline(m_value->numbers, ThemeColor::hue(ThemeColor::Hue::green))
         .paint(painter, QRectF(frame.left(), top, frame.width(), sparklineHeight), scheme);
 }
 

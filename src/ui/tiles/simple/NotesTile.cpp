@@ -27,7 +27,7 @@ NotesTile::NotesTile(const WidgetContext &context, QObject *parent)
 
 void NotesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const QColor yellow = ThemeColor::hue(ThemeColor::Hue::yellow).resolve(scheme);
+    const QColor yellow = ThemeColor::hueText(ThemeColor::Hue::yellow).resolve(scheme);
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(labelStyle.size));
     const double labelHeight = std::max(symbolSide, labelStyle.lineHeight());
     const WrappedText text(textStyle, m_text, frame.width(), 2);

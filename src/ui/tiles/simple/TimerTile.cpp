@@ -65,7 +65,7 @@ void TimerTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const double captionHeight = timerCaptionStyle.lineHeight();
     const double clockHeight = clockStyle.lineHeight();
     const double top = frame.center().y() - (captionHeight + timerSpacing + clockHeight) / 2;
-    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    const QColor orange = ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme);
 
     // The symbol and caption are centred together; a long caption is cut at its end.
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(timerCaptionStyle.size));

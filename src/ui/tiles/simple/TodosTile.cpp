@@ -36,7 +36,7 @@ void TodosTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     countStyle.drawLine(painter, QRectF(frame.right() - countWidth, top, countWidth, rowHeight), count, ink,
                         Qt::AlignRight);
     headerStyle.drawLine(painter, QRectF(frame.left(), top, frame.width() - countWidth, rowHeight),
-                         QStringLiteral("TODOS"), ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme),
+                         QStringLiteral("TODOS"), ThemeColor::hueText(ThemeColor::Hue::mint).resolve(scheme),
                          Qt::AlignLeft);
     body.draw(painter, QPointF(frame.left(), top + rowHeight + lineGap), ink);
 }

@@ -35,18 +35,15 @@ void WeatherTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
         WeatherMini(m_widget, *m_reading).paint(painter, frame, scheme);
         return;
     }
-    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
-    // The name is faded on a dark dock only: faded on a light one it would no longer read.
-    QColor faint = orange;
-    if (scheme == ColorScheme::dark) {
-        faint.setAlphaF(orange.alphaF() * 0.7f);
-    }
+    // The name is not faded: faded, it would no longer read on a light dock nor on the lighter
+    // tiles of a dark one.
+    const QColor orange = ThemeColor::hueText(ThemeColor::Hue::orange).resolve(scheme);
     FaceLayout::drawCentred(
         painter, frame,
         FaceLayout::column({ FaceLayout::symbol(u"location.slash"_s, Theme::TextSize::title, orange),
                              // Broken between words on a narrow tile, never inside one.
                              FaceLayout::wrapped(WeatherFaces::placeholderText(m_placeholder), promptStyle,
                                                  orange, frame.width(), 2),
-                             FaceLayout::text(u"Weather"_s, nameStyle, faint, frame.width()) },
+                             FaceLayout::text(u"Weather"_s, nameStyle, orange, frame.width()) },
                            4));
 }

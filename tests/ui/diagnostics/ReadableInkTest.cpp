@@ -1,5 +1,6 @@
-// Every light render of the rendering check, and every other window of the program, read the way
-// a person reads it: each text and each symbol against the colour right behind it.
+// Every render of the rendering check, and every other window of the program, read the way a
+// person reads it, against the colour right behind: in the light scheme each text and each symbol,
+// in the dark one each text drawn in a hue.
 
 #include "OtherWindows.h"
 #include "model/catalog/Catalog.h"
@@ -69,20 +70,20 @@ QColor over(const QColor &ink, const QColor &background)
 // half strength; the artwork placeholder's pink note, which the mini now-playing tile darkens
 // under its play state; and the video preview's red placeholder sign on the video tile's dark
 // backdrop.
-bool isFaintOnPurpose(const PaintRecorder::Mark &mark)
+bool isFaintOnPurpose(const PaintRecorder::Mark &mark, ColorScheme scheme)
 {
-    QColor neighbour = ThemeColor::muted().resolve(ColorScheme::light);
+    QColor neighbour = ThemeColor::muted().resolve(scheme);
     neighbour.setAlphaF(neighbour.alphaF() * 0.5F);
-    const QColor note = ThemeColor::hue(ThemeColor::Hue::pink).resolve(ColorScheme::light);
-    const QColor sign = ThemeColor::hue(ThemeColor::Hue::red).resolve(ColorScheme::light);
+    const QColor note = ThemeColor::hue(ThemeColor::Hue::pink).resolve(scheme);
+    const QColor sign = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
     const auto near = [](const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
             && std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
     };
     return mark.kind == PaintRecorder::Mark::Kind::text ? near(mark.color, neighbour)
                                                         : near(mark.color, note)
-               // The sign is drawn at 26 points, larger than any other red symbol.
-               || (near(mark.color, sign) && mark.rect.height() >= 26);
+            // The sign is drawn at 26 points, larger than any other red symbol.
+            || (near(mark.color, sign) && mark.rect.height() >= 26);
 }
 
 // The colour most of the pixels have, or black for none.
@@ -147,17 +148,31 @@ QList<QRect> folderArtwork(const QWidget &view)
     return areas;
 }
 
+// Ink of a hue, not a grey (black, white and the muted and disabled inks).
+bool isHue(const QColor &ink)
+{
+    return std::max({ ink.red(), ink.green(), ink.blue() }) - std::min({ ink.red(), ink.green(), ink.blue() })
+        > 40;
+}
+
+// Which marks are read: every text and symbol, or the texts drawn in a hue alone.
+enum class Marks
+{
+    all,
+    hueTexts,
+};
+
 // The texts and symbols of the view that do not stand out enough from what is behind them.
-QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, bool windowBackground)
+QStringList illegible(QWidget &view, const QSize &size, ColorScheme scheme, const QColor &background,
+                      bool windowBackground, Marks marks = Marks::all)
 {
     const QImage capture
-        = captureOffscreen(view, size.width(), size.height(), 1, ColorScheme::light, 50ms, windowBackground);
+        = captureOffscreen(view, size.width(), size.height(), 1, scheme, 50ms, windowBackground);
     if (capture.isNull()) {
         return { QStringLiteral("nothing drawn") };
     }
-    const int level = int(std::lround(backgroundLevel * 255));
     QImage flat(capture.size(), QImage::Format_RGB32);
-    flat.fill(QColor(level, level, level));
+    flat.fill(background);
     {
         QPainter painter(&flat);
         painter.drawImage(QPoint(0, 0), capture);
@@ -177,7 +192,8 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
         const bool text = mark.kind == PaintRecorder::Mark::Kind::text;
         const QRect rect = mark.rect.toAlignedRect() & flat.rect();
         if (rect.isEmpty() || mark.color.alpha() == 0
-            || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark))) || isFaintOnPurpose(mark)) {
+            || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark))) || isFaintOnPurpose(mark, scheme)
+            || (marks == Marks::hueTexts && (!text || !isHue(mark.color)))) {
             continue;
         }
         if (!text && std::any_of(artwork.cbegin(), artwork.cend(), [&rect](const QRect &area) {
@@ -185,8 +201,8 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
             })) {
             continue;
         }
-        const QColor background = backgroundIn(flat, rect, mark.color);
-        const double ratio = contrast(over(mark.color, background), background);
+        const QColor behind = backgroundIn(flat, rect, mark.color);
+        const double ratio = contrast(over(mark.color, behind), behind);
         const double needed = !text ? symbolContrast : isLarge(mark.font) ? largeTextContrast : textContrast;
         if (ratio < needed) {
             found.append(QStringLiteral("%1 %2 at %3,%4: %5:1 (%6 on %7)")
@@ -195,26 +211,60 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
                              .arg(rect.x())
                              .arg(rect.y())
                              .arg(ratio, 0, 'f', 2)
-                             .arg(over(mark.color, background).name(), background.name()));
+                             .arg(over(mark.color, behind).name(), behind.name()));
         }
     }
     return found;
 }
 
+QColor grey(double level)
+{
+    const int value = int(std::lround(level * 255));
+    return QColor(value, value, value);
+}
+
+// What a tile is drawn on: the light render's grey, and in the dark scheme a tile of the dark
+// dock, its white wash over the dock's grey, the lightest face a dark tile has.
+QColor tileFace(ColorScheme scheme)
+{
+    const QColor dock = grey(Snapshot::tileBackground(scheme));
+    return scheme == ColorScheme::light ? dock : over(QColor::fromRgbF(1, 1, 1, 0.12F), dock);
+}
+
+// The light renders are read whole; the dark ones for their texts drawn in a hue, each of which
+// takes the dark scheme's form of its hue for text.
+Marks readIn(ColorScheme scheme)
+{
+    return scheme == ColorScheme::light ? Marks::all : Marks::hueTexts;
+}
+
+// Each finding on a line of its own, then the test fails with the first few.
+void report(const QStringList &found)
+{
+    for (const QString &finding : found) {
+        qInfo().noquote() << finding;
+    }
+    QVERIFY2(found.isEmpty(),
+             qPrintable(QString::number(found.size()) + QStringLiteral(" illegible, such as ")
+                        + found.mid(0, 3).join(QStringLiteral("; "))));
+}
+
 } // namespace
 
-class LightInkTest : public QObject
+class ReadableInkTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void measureCatchesFaintInk_data();
     void measureCatchesFaintInk();
-    void everyLightTile();
-    void everyLightSurface();
+    void everyTile_data();
+    void everyTile();
+    void everySurface_data();
+    void everySurface();
 };
 
-void LightInkTest::measureCatchesFaintInk_data()
+void ReadableInkTest::measureCatchesFaintInk_data()
 {
     QTest::addColumn<bool>("symbol");
     QTest::addColumn<int>("pixels");
@@ -232,7 +282,7 @@ void LightInkTest::measureCatchesFaintInk_data()
         << true << 0 << ThemeColor::hue(ThemeColor::Hue::cyan).resolve(ColorScheme::light) << true;
 }
 
-void LightInkTest::measureCatchesFaintInk()
+void ReadableInkTest::measureCatchesFaintInk()
 {
     QFETCH(bool, symbol);
     QFETCH(int, pixels);
@@ -274,7 +324,7 @@ void LightInkTest::measureCatchesFaintInk()
     };
 
     Fixture view(symbol, pixels, ink);
-    const QStringList found = illegible(view, QSize(120, 48), 0.95, true);
+    const QStringList found = illegible(view, QSize(120, 48), ColorScheme::light, grey(0.95), true);
     QCOMPARE(found.isEmpty(), legible);
     if (!legible) {
         QVERIFY2(found.first().startsWith(symbol ? "symbol" : "text \"Readable\""),
@@ -282,8 +332,16 @@ void LightInkTest::measureCatchesFaintInk()
     }
 }
 
-void LightInkTest::everyLightTile()
+void ReadableInkTest::everyTile_data()
 {
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+void ReadableInkTest::everyTile()
+{
+    QFETCH(ColorScheme, scheme);
     Snapshot::Scene scene;
     QStringList found;
     for (const WidgetDefinition &definition : Catalog::items()) {
@@ -291,36 +349,45 @@ void LightInkTest::everyLightTile()
             WidgetTileContent content(widget, scene.store(), scene.instant());
             const QSize size(int(std::ceil(Catalog::find(widget.kind).width)), int(DockMetrics::tileHeight));
             for (const QString &finding :
-                 illegible(content, size, Snapshot::tileBackground(ColorScheme::light), false)) {
+                 illegible(content, size, scheme, tileFace(scheme), false, readIn(scheme))) {
                 found.append(definition.id + QStringLiteral(": ") + finding);
             }
         });
     }
-    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    report(found);
 }
 
-void LightInkTest::everyLightSurface()
+void ReadableInkTest::everySurface_data()
 {
+    everyTile_data();
+}
+
+void ReadableInkTest::everySurface()
+{
+    QFETCH(ColorScheme, scheme);
     Snapshot::Scene scene;
     QStringList found;
     for (const Chrome::Surface &surface : Chrome::surfaces() + OtherWindows::surfaces()) {
-        // A dock of a dark style stays a dark surface with light ink in the light appearance.
+        // A dock keeps the tone of its style whatever the appearance: one of the other tone is
+        // read with the other scheme.
         if (surface.name.startsWith(QLatin1String("DockView"))) {
             const QString style = surface.name == QLatin1String("DockView") ? scene.store().config().style
                                                                             : surface.name.section(u'-', 1);
-            if (DockSurface::tone(style, false, ColorScheme::light) == Theme::Surface::dark) {
+            const Theme::Surface own
+                = scheme == ColorScheme::light ? Theme::Surface::light : Theme::Surface::dark;
+            if (DockSurface::tone(style, false, scheme) != own) {
                 continue;
             }
         }
-        const std::unique_ptr<QWidget> view = surface.make(scene.store(), ColorScheme::light);
+        const std::unique_ptr<QWidget> view = surface.make(scene.store(), scheme);
         const QSize size(int(std::ceil(surface.width)), int(std::ceil(surface.height)));
-        for (const QString &finding :
-             illegible(*view, size, Snapshot::surfaceBackground(ColorScheme::light), true)) {
+        for (const QString &finding : illegible(
+                 *view, size, scheme, grey(Snapshot::surfaceBackground(scheme)), true, readIn(scheme))) {
             found.append(surface.name + QStringLiteral(": ") + finding);
         }
     }
-    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    report(found);
 }
 
-QTEST_MAIN(LightInkTest)
-#include "LightInkTest.moc"
+QTEST_MAIN(ReadableInkTest)
+#include "ReadableInkTest.moc"
