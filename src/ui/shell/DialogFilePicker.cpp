@@ -2,6 +2,7 @@
 
 #include "platform/files/DesktopEntry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -32,6 +33,23 @@ protected:
         QFileDialog::accept();
     }
 };
+
+// The window a panel belongs to: the picker's own, or else the window the user is working in as
+// the panel is asked for (a widget panel, the settings), which the panel then stands above and
+// holds while it is open. A pop-up closes as the panel takes the keyboard: the window it hangs
+// from holds the panel instead. A window closed a moment ago (a panel just answered) may still
+// count as active, and would take the new panel with it as it goes.
+QWidget *owner(QWidget *parent)
+{
+    if (parent) {
+        return parent;
+    }
+    QWidget *window = QApplication::activeWindow();
+    while (window && window->windowType() == Qt::Popup) {
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    }
+    return window && window->isVisible() ? window : nullptr;
+}
 
 } // namespace
 
@@ -66,7 +84,13 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
 {
     m_dialogs.removeAll(nullptr);
     const bool filesAndFolders = request.filesAndFolders && !request.save;
-    auto *dialog = filesAndFolders ? new FilesAndFoldersDialog(m_parent) : new QFileDialog(m_parent);
+    QWidget *window = owner(m_parent);
+    auto *dialog = filesAndFolders ? new FilesAndFoldersDialog(window) : new QFileDialog(window);
+    // A window kept above the others (a widget panel, the command bar) would cover a panel that is
+    // only above it among the ordinary windows.
+    if (window && window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
     // The desktop's own panels choose files or folders, never both in one, and have no place for
     // a line of text: Qt's own panel does both. Set first, before anything the panel would hand
     // to a desktop panel.

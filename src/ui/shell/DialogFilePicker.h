@@ -6,10 +6,10 @@
 #include <QList>
 #include <QPointer>
 
-// The open panel as a Qt file dialog, shown window-modal to `parent` when one is given, and run
-// application-modal to its end for a modal request. A panel is built when one is asked for and
-// goes away when it closes: a kept one would go on watching its folder. Panels are independent:
-// several may be open at once, and each answers only its own request.
+// The open panel as a Qt file dialog, shown window-modal to `parent`'s window when one is given,
+// else to the window active as it is asked for, and above it; run to its end for a modal request. A panel is
+// built when one is asked for and goes away when it closes: a kept one would go on watching its folder.
+// Panels are independent: several may be open at once, and each answers only its own request.
 class DialogFilePicker : public FilePicker
 {
 public:

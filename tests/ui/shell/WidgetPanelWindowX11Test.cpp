@@ -9,16 +9,19 @@
 #include "ui/panels/sections/ConverterSection.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/FittedAmount.h"
+#include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/WidgetPanelWindow.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -150,6 +153,32 @@ void recordCopies(AppStore &store)
         { ClipboardEntry::Kind::text,
           u"Meeting notes\nfirst line of several, long enough to wrap onto a second line"_s, std::nullopt });
     history.toggleFavourite(text->id);
+}
+
+// The windows the window manager lists, bottom to top.
+QList<WId> stackingOrder()
+{
+    QProcess process;
+    process.start(u"xprop"_s, { u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s });
+    process.waitForFinished(20000);
+    QList<WId> windows;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QRegularExpressionMatch &match : QRegularExpression(u"0x[0-9a-f]+"_s).globalMatch(out)) {
+        windows.append(WId(match.captured().toULongLong(nullptr, 16)));
+    }
+    return windows;
+}
+
+// The dialog the program shows, once it is mapped.
+QDialog *shownDialog()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -533,6 +562,52 @@ private Q_SLOTS:
             // Clear of the dock below the pointer.
             QVERIFY(after.bottom() < pointer.y() * scale);
         }
+    }
+    // A chooser a panel opens stands above the panel, though the panel stands above ordinary
+    // windows, and holds it until it closes: in the window manager's stacking order, bottom to
+    // top, the chooser comes after the panel. The program has one file picker for all its windows.
+    void aPanelsChooserStandsAboveIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("App Launcher's application") << u"appLauncher"_s << u"Choose an application…"_s;
+        QTest::newRow("Wallpaper's pictures") << u"wallpaper"_s << u"Choose Images…"_s;
+        QTest::newRow("Color Picker's colour") << u"colorPicker"_s << u"Choose a color"_s;
+    }
+
+    void aPanelsChooserStandsAboveIt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, button);
+        TestStore test;
+        DialogFilePicker picker;
+        test.environment.filePicker = &picker;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, kind);
+        WidgetPanelWindow window(store, widget);
+        window.present(window.screen()->geometry().center(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
+
+        const QList<QPushButton *> buttons = window.findChildren<QPushButton *>();
+        const auto choose = std::find_if(buttons.cbegin(), buttons.cend(),
+                                         [&](const QPushButton *each) { return each->text() == button; });
+        QVERIFY(choose != buttons.cend());
+        (*choose)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(), 10000);
+        QDialog *dialog = shownDialog();
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // Once the window manager has stacked it.
+        QTRY_VERIFY_WITH_TIMEOUT(stackingOrder().contains(dialog->winId()), 10000);
+        QTest::qWait(300);
+        const QList<WId> order = stackingOrder();
+        QVERIFY2(order.indexOf(dialog->winId()) > order.indexOf(window.winId()),
+                 "the chooser stands below the panel");
+        // The panel waits for the chooser.
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
     }
 };
 
