@@ -11,6 +11,7 @@
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
 #include "ui/commandbar/StoreCommandBarOperations.h"
+#include "ui/shell/DisplayWatch.h"
 #include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 
@@ -104,6 +105,18 @@ void CommandBarWindow::create()
         }
     });
     m_window = window;
+    new DisplayWatch(*window, [this] { keepOnDisplays(); });
+}
+
+void CommandBarWindow::keepOnDisplays()
+{
+    const QRect frame = m_window->geometry();
+    if (!m_window->isVisible() || DisplayWatch::holdsWhole(frame)) {
+        return;
+    }
+    if (const QScreen *screen = DisplayWatch::holdingMost(frame)) {
+        m_window->move(ShellPlacement::commandBar(screen->availableGeometry(), frame.size()).toPoint());
+    }
 }
 
 void CommandBarWindow::show()

@@ -17,7 +17,8 @@ class QWidget;
 // The command bar's window: a frameless tool window above the others on every workspace that
 // floats a third of the way down the screen under the pointer and takes the keyboard focus.
 // A click elsewhere leaves it open; an activation, Escape, Ctrl+R or the hot key close it, and
-// the focus goes back to the window that had it. The model and the window are made on the
+// the focus goes back to the window that had it. When its display goes, or shrinks from under
+// it, it takes its place on a display that remains. The model and the window are made on the
 // first showing and kept.
 class CommandBarWindow : public QObject
 {
@@ -52,6 +53,9 @@ protected:
 
 private:
     void create();
+    // Places the bar as a showing does on the display that holds the most of it, unless one
+    // display holds it whole.
+    void keepOnDisplays();
 
     AppStore &m_store;
     Opener &m_opener;

@@ -3,6 +3,7 @@
 #include "model/shell/ShellPlacement.h"
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
+#include "ui/shell/DisplayWatch.h"
 #include "ui/shell/MenuBarPanelAccessible.h"
 #include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
@@ -112,6 +113,13 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
         window->onHide = [this] { closed(); };
         window->addActions(m_actions);
         m_window = window;
+        // A panel hanging from the status item closes with the display it stood on, as a menu
+        // does: the item it hung from is elsewhere now, if anywhere.
+        new DisplayWatch(*window, [this] {
+            if (m_showing && m_window && !DisplayWatch::holdsWhole(m_window->geometry())) {
+                hide();
+            }
+        });
     }
     // A new view each time, so the panel shows the store as it is now.
     delete m_window->findChild<PanelPresentation *>(QString(), Qt::FindDirectChildrenOnly);

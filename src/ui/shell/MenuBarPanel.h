@@ -12,8 +12,9 @@ class QAction;
 class QWidget;
 
 // Owns the panel that drops down from the status item: builds it afresh on every showing,
-// places it under the item, grows it in, and hides it on Escape, on a click outside it or when
-// asked. The panel takes the keyboard while it is open without raising the program's windows.
+// places it under the item, grows it in, and hides it on Escape, on a click outside it, when
+// asked, or when its display goes. The panel takes the keyboard while it is open without raising the
+// program's windows.
 class MenuBarPanel : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "ui/shell/ScreenFit.h"
 
 #include "model/shell/ShellPlacement.h"
+#include "ui/shell/DisplayWatch.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -58,6 +59,12 @@ ScreenFit::ScreenFit(QWidget &window, QSize wanted, bool fixed, bool scrolls,
         window.resize(wanted);
     }
     window.installEventFilter(this);
+    // A window its display left behind, or one the display shrank from under, comes back whole.
+    new DisplayWatch(*this, [this] {
+        if (m_window.isVisible() && !DisplayWatch::holdsWhole(m_window.frameGeometry())) {
+            fit();
+        }
+    });
 }
 
 ScreenFit *ScreenFit::of(const QWidget *window)

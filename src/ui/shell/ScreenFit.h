@@ -15,7 +15,8 @@ class QWidget;
 // room and of the docks along its edges, which stand over other windows): its title bar inside,
 // and a window larger than the area made as large as the area, down to the least its content
 // allows, or else set in the area's top left corner. The window manager's frame is known only
-// once the window is shown, so the window is fitted again when that frame arrives.
+// once the window is shown, so the window is fitted again when that frame arrives; and again
+// when its display goes or shrinks from under it.
 class ScreenFit : public QObject
 {
     Q_OBJECT

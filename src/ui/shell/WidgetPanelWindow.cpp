@@ -6,6 +6,7 @@
 #include "model/shell/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/shell/DisplayWatch.h"
 #include "ui/shell/PanelNotice.h"
 #include "ui/shell/WindowFront.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -102,6 +103,7 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     const QSize opening(int(WidgetPanelPlacement::width),
                         int(std::lround(WidgetPanelPlacement::openingHeight(fittingHeight()))));
     resize(opening);
+    new DisplayWatch(*this, [this] { keepOnDisplays(); });
 }
 
 WidgetPanelWindow::~WidgetPanelWindow() = default;
@@ -195,6 +197,26 @@ void WidgetPanelWindow::fit()
     const QRectF frame = screens.toQt(QRectF(origin, size));
     setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
                       int(size.height())));
+}
+
+void WidgetPanelWindow::keepOnDisplays()
+{
+    const QRect frame = geometry();
+    if (!isVisible() || DisplayWatch::holdsWhole(frame)) {
+        return;
+    }
+    QScreen *screen = DisplayWatch::holdingMost(frame);
+    if (!screen) {
+        return;
+    }
+    const ScreenSpace screens = space();
+    const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
+    const QRectF current = screens.fromQt(QRectF(frame));
+    const QPointF origin = WidgetPanelPlacement::clamped(current.topLeft(), current.size(), visible);
+    const QRectF moved = screens.toQt(QRectF(origin, current.size()));
+    move(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    // A shorter display gets a shorter panel.
+    scheduleFit();
 }
 
 bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)

@@ -16,7 +16,8 @@ class WidgetPanel;
 // Every opening builds a new window; a closed one is kept until it is replaced. It closes
 // with its close button, Escape, the next panel, an editor or its own content, and stays while
 // the user works in another window: a key copied from elsewhere, a sign-in in the browser or a
-// file dragged in from the file manager all come back to it.
+// file dragged in from the file manager all come back to it. When its display goes, or shrinks
+// from under it, it moves into the visible frame of a display that holds it.
 class WidgetPanelWindow : public QWidget
 {
     Q_OBJECT
@@ -48,6 +49,9 @@ protected:
 
 private:
     void scheduleFit();
+    // Moves a panel no display holds whole into the visible frame of the one that holds the most
+    // of it, and fits it to that frame.
+    void keepOnDisplays();
     // The first control of the panel, in keyboard order, that takes typed text; none when there is
     // none.
     QWidget *firstField() const;
