@@ -9,3 +9,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 Q_DECLARE_LOGGING_CATEGORY(lcTiles)
 // The unattended modes' reports and renders.
 Q_DECLARE_LOGGING_CATEGORY(lcDiagnostics)
+// The design system: its fonts, colours and symbols.
+Q_DECLARE_LOGGING_CATEGORY(lcTheme)

@@ -1,8 +1,12 @@
 #include "ui/theme/SymbolCatalog.h"
 
+#include "model/common/BoundedFile.h"
+#include "ui/UiLog.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -22,6 +26,44 @@ const QString materialFamily = u"Material Icons"_s;
 constexpr double liveArea = 20.0 / 24.0;
 
 const QString dashedCircle = u"dashed-circle"_s;
+
+// The icon font where its Debian package puts it, under each data folder. The font is about
+// 350 KB; a file far larger is not it.
+const QString materialFile = u"fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s;
+constexpr qint64 largestFontFile = 8 * 1024 * 1024;
+
+// The icon font, read from its file and given to the program's own font list, so that the
+// symbols draw whatever fonts the user's font settings list: a fontconfig set-up that leaves
+// the font out would otherwise leave every control drawn with a symbol blank.
+void loadMaterialFont()
+{
+    static bool loaded = false;
+    if (loaded) {
+        return;
+    }
+    loaded = true;
+    QStringList paths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, materialFile,
+                                                  QStandardPaths::LocateFile);
+    // Also where the package installs it when the data folders name other places only.
+    const QString installed = u"/usr/share/"_s + materialFile;
+    if (!paths.contains(installed)) {
+        paths.append(installed);
+    }
+    for (const QString &path : std::as_const(paths)) {
+        const BoundedFile::Result read = BoundedFile::read(path, largestFontFile);
+        if (!read) {
+            if (read.refusal != BoundedFile::Refusal::missing) {
+                qCWarning(lcTheme).noquote() << "The symbol font was not loaded from" << path << "because"
+                                             << BoundedFile::reason(read, u"the file"_s);
+            }
+            continue;
+        }
+        if (QFontDatabase::addApplicationFontFromData(read.bytes) >= 0) {
+            return;
+        }
+        qCWarning(lcTheme).noquote() << "The symbol font at" << path << "is not a font.";
+    }
+}
 
 // A ring of twelve dashes with the outline weight of the font's glyphs: an outer radius of 10 and
 // a stroke of 2 of its 24 units.
@@ -156,6 +198,7 @@ QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels)
     }
 
     if (glyph.source == Source::material) {
+        loadMaterialFont();
         // The font is looked up for each new picture rather than held, so that no font object
         // outlives the application's font database.
         QFont font(materialFamily);
