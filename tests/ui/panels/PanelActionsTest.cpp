@@ -4,6 +4,7 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalculatorSection.h"
+#include "ui/panels/sections/TodoList.h"
 #include "ui/panels/sections/TodoSection.h"
 
 #include <QAbstractButton>
@@ -208,9 +209,10 @@ private Q_SLOTS:
             editor->setFocus();
             QTest::keyClicks(editor, typed);
         } else if (control == u"todo"_s) {
-            auto &todos = static_cast<TodoSection &>(section);
-            QCOMPARE(todos.rows().size(), 1);
-            QTest::mouseClick(todos.rows().constFirst()->tick(), Qt::LeftButton);
+            TodoList &todos = *static_cast<TodoSection &>(section).list();
+            QCOMPARE(todos.rowCount(), 1);
+            QTest::mouseClick(todos.viewport(), Qt::LeftButton, {},
+                              todos.partRect(0, TodoList::tick).center());
         } else if (control == u"reminder"_s) {
             QAbstractButton *circle = nullptr;
             for (QAbstractButton *button : section.findChildren<QAbstractButton *>()) {

@@ -1,5 +1,7 @@
+#include "model/common/DisplayText.h"
 #include "model/routines/HabitMath.h"
 #include "model/time/DateFormatterCache.h"
+#include "support/LaidOutText.h"
 #include "support/MemoryPasteboard.h"
 #include "support/OpenedPanel.h"
 #include "support/PaintRecorder.h"
@@ -12,11 +14,14 @@
 #include "ui/panels/sections/NotesSection.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/TimerSection.h"
+#include "ui/panels/sections/TodoList.h"
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/WaterSection.h"
 #include "ui/shell/TextFieldPaste.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -57,6 +62,32 @@ struct OpenedProductivity : OpenedPanel
     }
     Section &section() const { return OpenedPanel::section<Section>(); }
 };
+
+// The text a to-do row draws for its task (its placeholder when empty), scrolled into view.
+PaintRecorder::Mark drawnTask(TodoList &list, int row)
+{
+    list.scrollTo(list.model()->index(row, 0));
+    // The panel's layout gives the list its height once events are handled.
+    QTest::qWaitFor([&] { return list.viewport()->rect().contains(list.rowRect(row)); }, 2000);
+    const QRect text = list.partRect(row, TodoList::text);
+    PaintRecorder recorder(list.viewport()->size());
+    QPainter painter(&recorder);
+    list.viewport()->render(&painter);
+    painter.end();
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        if (mark.kind == PaintRecorder::Mark::Kind::text && text.contains(mark.rect.center().toPoint())) {
+            return mark;
+        }
+    }
+    return {};
+}
+
+// A click on a part of a to-do row, where the pointer finds it.
+void clickPart(TodoList &list, int row, TodoList::Part part)
+{
+    list.scrollTo(list.model()->index(row, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.partRect(row, part).center());
+}
 
 QPushButton *buttonTitled(QWidget &parent, const QString &text)
 {
@@ -144,9 +175,13 @@ private Q_SLOTS:
     void habitHistoryShowsTheLastSevenDays();
     void todosAddTrimmedText();
     void todosEditInPlace();
+    void todosBuildOnlyTheRowsInView();
     void todoTextColours_data();
     void todoTextColours();
     void todosShowTheStartOfALongTask();
+    void todosServeTheKeyboardAndScreenReaders();
+    void todoRowsFollowTheList_data();
+    void todoRowsFollowTheList();
     void timerDuration_data();
     void timerDuration();
     void timerShowsItsKind();
@@ -884,16 +919,19 @@ void ProductivitySectionsTest::todosAddTrimmedText()
     QCOMPARE(items.at(0).text, u"buy milk"_s);
     QCOMPARE(items.at(1).text, u"call home"_s);
     QVERIFY(section.emptyLabel()->isHidden());
-    QCOMPARE(section.rows().size(), 2);
-    QCOMPARE(section.rows().at(1)->field()->text(), u"call home"_s);
+    TodoList &list = *section.list();
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(drawnTask(list, 1).text, u"call home"_s);
 
-    // Ticking keeps the task in its place.
-    section.rows().at(0)->tick()->click();
+    // Ticking keeps the task in its place; its text is struck through, and again not.
+    clickPart(list, 0, TodoList::tick);
     QVERIFY(todos.store->config().todos.at(0).completed);
-    QVERIFY(section.rows().at(0)->field()->font().strikeOut());
-    section.rows().at(0)->tick()->click();
+    QCOMPARE(drawnTask(list, 0).text, u"buy milk"_s);
+    QVERIFY(drawnTask(list, 0).font.strikeOut());
+    QVERIFY(!drawnTask(list, 1).font.strikeOut());
+    clickPart(list, 0, TodoList::tick);
     QVERIFY(!todos.store->config().todos.at(0).completed);
-    QVERIFY(!section.rows().at(0)->field()->font().strikeOut());
+    QVERIFY(!drawnTask(list, 0).font.strikeOut());
 }
 
 void ProductivitySectionsTest::todosEditInPlace()
@@ -902,9 +940,16 @@ void ProductivitySectionsTest::todosEditInPlace()
     todos.store->addTodo(u"first"_s);
     todos.store->addTodo(u"second"_s);
     TodoSection &section = todos.section();
-    QCOMPARE(section.rows().size(), 2);
+    TodoList &list = *section.list();
+    QCOMPARE(list.rowCount(), 2);
+    QVERIFY(!list.editor());
 
-    QLineEdit *field = section.rows().at(0)->field();
+    // A click on the text opens a field in that row only.
+    clickPart(list, 0, TodoList::text);
+    QLineEdit *field = list.editor();
+    QVERIFY(field);
+    QCOMPARE(field->text(), u"first"_s);
+    QCOMPARE(field->geometry(), list.partRect(0, TodoList::text));
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     QCOMPARE(todos.store->config().todos.at(0).text, QString());
@@ -912,22 +957,97 @@ void ProductivitySectionsTest::todosEditInPlace()
     QTest::keyClicks(field, u" spaced "_s);
     QCOMPARE(todos.store->config().todos.at(0).text, u" spaced "_s);
     // The field being typed in stays the same widget.
-    QCOMPARE(section.rows().at(0)->field(), field);
+    QCOMPARE(list.editor(), field);
+    QCOMPARE(field->text(), u" spaced "_s);
 
-    // Another to-do widget, in another panel, shows the same list.
+    // Another to-do widget, in another panel, shows the same list; an edit there reaches the
+    // field open here without moving its caret.
     OpenedProductivity<TodoSection> other(u"quickTodo"_s);
     other.store->setConfig(todos.store->config());
-    QCOMPARE(other.section().rows().size(), 2);
+    QCOMPARE(other.section().list()->rowCount(), 2);
+    field->setCursorPosition(3);
+    DockConfiguration changed = todos.store->config();
+    changed.todos[0].completed = true;
+    todos.store->setConfig(changed);
+    QCOMPARE(list.editor(), field);
+    QCOMPARE(field->cursorPosition(), 3);
+    QCOMPARE(field->palette().color(QPalette::Text), ThemeColor::muted().resolve(SectionKit::scheme(list)));
+    QVERIFY(field->font().strikeOut());
 
-    section.rows().at(1)->removeButton()->click();
-    section.rows().at(0)->removeButton()->click();
+    // Emptied, a task stays, shown by the placeholder once its editing ends.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!list.editor());
+    QCOMPARE(todos.store->config().todos.size(), 2);
+    QCOMPARE(drawnTask(list, 0).text, u"Task"_s);
+
+    clickPart(list, 1, TodoList::remove);
+    clickPart(list, 0, TodoList::remove);
     QVERIFY(todos.store->config().todos.isEmpty());
-    QTRY_COMPARE(section.rows().size(), 0);
+    QCOMPARE(list.rowCount(), 0);
     QVERIFY(!section.emptyLabel()->isHidden());
+    QCOMPARE(list.height(), 0);
 }
 
-// A task too long for its row shows its start while it is not being edited: in a panel opened
-// on it, after an edit made elsewhere, and once the editing of it ends.
+// However many tasks there are, the panel builds no widget for a row but the one being edited,
+// and draws only the rows in view: a list of 2,000 opens as fast as one of ten.
+void ProductivitySectionsTest::todosBuildOnlyTheRowsInView()
+{
+    // 2,000 tasks of about 170 characters, as a long-kept list holds.
+    const QString words
+        = u"call the plumber about the kitchen sink before Friday afternoon and ask the landlord "
+          "about the radiator in the hall, the invoice and the quarterly figures in the folder"_s;
+    QList<TodoItem> tasks;
+    for (int task = 0; task < 2000; ++task) {
+        tasks.append({ QUuid::createUuid(), u"Task %1: "_s.arg(task) + words, task % 3 == 0 });
+    }
+    const qint64 laidOutBefore = LaidOutText::onMainThread();
+    OpenedPanel opened(u"quickTodo"_s, {}, [&tasks](AppStore &store) {
+        DockConfiguration configuration = store.config();
+        configuration.todos = tasks;
+        store.setConfig(configuration);
+    });
+    auto &section = opened.section<TodoSection>();
+    QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
+
+    // The entry is the section's one field.
+    QCOMPARE(section.findChildren<QLineEdit *>().size(), 1);
+    // Drawn, the section shows the tasks that fit in its 330 points, and those alone; no more text
+    // than they show was laid out.
+    PaintRecorder recorder(section.size());
+    QPainter painter(&recorder);
+    section.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    QStringList drawn;
+    for (const QString &text : recorder.texts()) {
+        if (text.startsWith(u"Task "_s)) {
+            drawn.append(text);
+        }
+    }
+    QVERIFY2(!drawn.isEmpty() && drawn.size() <= 20, qPrintable(QString::number(drawn.size())));
+    QVERIFY(drawn.constFirst().startsWith(u"Task 0: "_s));
+    const qint64 laidOut = LaidOutText::onMainThread() - laidOutBefore;
+    QVERIFY2(laidOut < 20 * DisplayText::maximumLength, qPrintable(QString::number(laidOut)));
+
+    // The list stays within its 330 points; scrolled to its end it shows the last task, and its
+    // rows stand 10 points apart.
+    TodoList &list = *section.list();
+    QCOMPARE(list.sizeHint().height(), TodoSection::listLimit);
+    QVERIFY(list.height() <= TodoSection::listLimit);
+    QCOMPARE(list.rowRect(1).top() - list.rowRect(0).bottom() - 1, TodoList::rowGap);
+    list.scrollToBottom();
+    QVERIFY(drawnTask(list, 1999).text.startsWith(u"Task 1999: "_s));
+    QCOMPARE(list.rowRect(1999).bottom(), list.viewport()->height() - 1);
+
+    // Editing a row builds its field alone.
+    clickPart(list, 1999, TodoList::text);
+    QCOMPARE(section.findChildren<QLineEdit *>().size(), 2);
+}
+
+// A row is drawn where its controls stood: the tick at its start, the remove button at its end,
+// the text between them, 8 points from each, as a borderless field shows it, in the colour of the
+// task's state in the scheme shown.
 void ProductivitySectionsTest::todoTextColours_data()
 {
     QTest::addColumn<QPalette>("palette");
@@ -942,14 +1062,81 @@ void ProductivitySectionsTest::todoTextColours()
 {
     QFETCH(QPalette, palette);
     QFETCH(ColorScheme, scheme);
-    TodoRow row(QUuid::createUuid());
-    row.setPalette(palette);
-    row.display(u"buy milk"_s, true);
-    QCOMPARE(row.field()->palette().color(QPalette::Text), ThemeColor::muted().resolve(scheme));
-    row.display(u"buy milk"_s, false);
-    QCOMPARE(row.field()->palette().color(QPalette::Text), ThemeColor::primary().resolve(scheme));
+    TodoList list(TodoSection::listLimit);
+    list.setPalette(palette);
+    list.resize(300, 200);
+    list.tasks().setItems({ { QUuid::createUuid(), u"buy milk"_s, true },
+                            { QUuid::createUuid(), u"call home"_s, false },
+                            { QUuid::createUuid(), QString(), false } });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const PaintRecorder::Mark done = drawnTask(list, 0);
+    QCOMPARE(done.color, ThemeColor::muted().resolve(scheme));
+    QVERIFY(done.font.strikeOut());
+    const PaintRecorder::Mark open = drawnTask(list, 1);
+    QCOMPARE(open.color, ThemeColor::primary().resolve(scheme));
+    QVERIFY(!open.font.strikeOut());
+    const PaintRecorder::Mark empty = drawnTask(list, 2);
+    QCOMPARE(empty.text, u"Task"_s);
+    QCOMPARE(empty.color, palette.color(QPalette::PlaceholderText));
+
+    // Where a borderless field with that text draws it.
+    QLineEdit field;
+    field.setFrame(false);
+    field.setFont(open.font);
+    field.setText(u"call home"_s);
+    field.setCursorPosition(0);
+    field.resize(list.partRect(1, TodoList::text).size());
+    PaintRecorder recorder(field.size());
+    QPainter painter(&recorder);
+    field.render(&painter);
+    painter.end();
+    QCOMPARE(recorder.texts(), QStringList { u"call home"_s });
+    const QRectF inField = open.rect.translated(-list.partRect(1, TodoList::text).topLeft());
+    QCOMPARE(inField.topLeft(), recorder.marks().constFirst().rect.topLeft());
+
+    const QRect row = list.rowRect(1);
+    const QRect tick = list.partRect(1, TodoList::tick);
+    const QRect text = list.partRect(1, TodoList::text);
+    const QRect remove = list.partRect(1, TodoList::remove);
+    QCOMPARE(tick.left(), row.left());
+    QCOMPARE(remove.right(), row.right());
+    QCOMPARE(text.left() - tick.right() - 1, 8);
+    QCOMPARE(remove.left() - text.right() - 1, 8);
+    QCOMPARE(tick.center().y(), row.center().y());
+
+    // The symbols: a mint check for the done task, a muted circle for an open one, the cross.
+    const auto symbols = [&](int index) {
+        PaintRecorder marks(list.viewport()->size());
+        QPainter drawing(&marks);
+        list.viewport()->render(&drawing);
+        drawing.end();
+        QList<QColor> colours;
+        for (const PaintRecorder::Mark &mark : marks.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::symbol
+                && list.rowRect(index).contains(mark.rect.center().toPoint())) {
+                colours.append(mark.color);
+            }
+        }
+        return colours;
+    };
+    // In their colours, give or take the edges' smoothing.
+    const auto inks = [](const QList<QColor> &drawn, const QList<QColor> &wanted) {
+        return drawn.size() == wanted.size()
+            && std::equal(drawn.cbegin(), drawn.cend(), wanted.cbegin(),
+                          [](const QColor &a, const QColor &b) {
+                              return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                                  && std::abs(a.blue() - b.blue()) <= 2;
+                          });
+    };
+    QVERIFY(inks(
+        symbols(0),
+        { ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme), ThemeColor::primary().resolve(scheme) }));
+    QVERIFY(inks(symbols(1), { ThemeColor::muted().resolve(scheme), ThemeColor::primary().resolve(scheme) }));
 }
 
+// A task too long for its row shows its start while it is not being edited: in a panel opened
+// on it, after an edit made elsewhere, and once the editing of it ends.
 void ProductivitySectionsTest::todosShowTheStartOfALongTask()
 {
     const QString task = u"Fix the leak under the kitchen sink before the plumber's visit on Friday afternoon, "
@@ -971,26 +1158,185 @@ void ProductivitySectionsTest::todosShowTheStartOfALongTask()
     };
     OpenedProductivity<TodoSection> reopened(u"quickTodo"_s);
     reopened.store->setConfig(todos.store->config());
-    QLineEdit *field = reopened.section().rows().at(0)->field();
-    QVERIFY(field->fontMetrics().horizontalAdvance(task) > 2 * field->width());
-    QVERIFY(drawnFrom(field) >= 0);
+    TodoList &list = *reopened.section().list();
+    const QRect text = list.partRect(0, TodoList::text);
+    QVERIFY(list.fontMetrics().horizontalAdvance(task) > 2 * text.width());
+    QVERIFY(drawnTask(list, 0).text.startsWith(u"Fix"_s));
+    QVERIFY(drawnTask(list, 0).rect.left() >= text.left());
 
     // Being edited, it shows the caret; once left, its start again.
     reopened.panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(reopened.panel.get()));
-    field->setFocus();
+    clickPart(list, 0, TodoList::text);
+    QLineEdit *field = list.editor();
+    QVERIFY(field);
     QTest::keyClick(field, Qt::Key_End);
     QTest::keyClicks(field, u"!"_s);
     QVERIFY(drawnFrom(field) < 0);
+    // A menu taking the focus for a moment leaves the field as it is.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(field, &popup);
+    QCOMPARE(list.editor(), field);
+    QCOMPARE(field->cursorPosition(), task.size() + 1);
     reopened.section().entry()->setFocus();
-    QVERIFY(!field->hasFocus());
-    QVERIFY(drawnFrom(field) >= 0);
+    QTRY_VERIFY(!list.editor());
+    QVERIFY(drawnTask(list, 0).rect.left() >= text.left());
+    QCOMPARE(reopened.store->config().todos.at(0).text, task + u"!"_s);
 
     DockConfiguration changed = reopened.store->config();
     changed.todos[0].text = task + u" today"_s;
     reopened.store->setConfig(changed);
-    QCOMPARE(field->text(), task + u" today"_s);
-    QVERIFY(drawnFrom(field) >= 0);
+    // As much of its start as the row shows.
+    const PaintRecorder::Mark shown = drawnTask(list, 0);
+    QVERIFY2(shown.text.size() > 20 && QString(task + u" today"_s).startsWith(shown.text),
+             qPrintable(shown.text));
+    QVERIFY(shown.rect.left() >= text.left());
+    QVERIFY(shown.rect.right() > text.right());
+}
+
+// To the keyboard and to a screen reader, each row is an item of its own: named by its task,
+// checked when done, with the actions of its buttons and its field.
+void ProductivitySectionsTest::todosServeTheKeyboardAndScreenReaders()
+{
+    OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
+    todos.store->addTodo(u"first"_s);
+    todos.store->addTodo(u"second"_s);
+    todos.store->addTodo(u"third"_s);
+    TodoList &list = *todos.section().list();
+    const auto task = [&](int index) { return todos.store->config().todos.at(index); };
+
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(rows);
+    QCOMPARE(rows->role(), QAccessible::List);
+    QCOMPARE(rows->childCount(), 3);
+    QAccessibleInterface *second = rows->child(1);
+    QCOMPARE(second->role(), QAccessible::ListItem);
+    QCOMPARE(second->text(QAccessible::Name), u"second"_s);
+    QVERIFY(second->state().checkable);
+    QVERIFY(!second->state().checked);
+    QCOMPARE(second->rect(),
+             QRect(list.viewport()->mapToGlobal(list.rowRect(1).topLeft()), list.rowRect(1).size()));
+    QCOMPARE(rows->indexOfChild(second), 1);
+    QCOMPARE(rows->childAt(second->rect().center().x(), second->rect().center().y()), second);
+    QAccessibleActionInterface *actions = second->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(),
+             (QStringList { QAccessibleActionInterface::toggleAction(), u"Edit"_s, u"Remove todo"_s }));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(task(1).completed);
+    QVERIFY(rows->child(1)->state().checked);
+    actions->doAction(u"Edit"_s);
+    QVERIFY(list.editor());
+    QCOMPARE(list.editor()->text(), u"second"_s);
+    QCOMPARE(rows->child(1)->childCount(), 1);
+    QCOMPARE(rows->child(1)->child(0)->object(), list.editor());
+    QCOMPARE(rows->child(1)->child(0)->text(QAccessible::Name), u"Task"_s);
+    QTest::keyClick(list.editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!list.editor());
+    rows->child(2)->actionInterface()->doAction(u"Remove todo"_s);
+    QCOMPARE(todos.store->config().todos.size(), 2);
+    QCOMPARE(rows->childCount(), 2);
+
+    // Space ticks the current row, Return edits it, Delete removes it.
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QTest::keyClick(&list, Qt::Key_Space);
+    QVERIFY(task(0).completed);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.currentIndex().row(), 1);
+    QTest::keyClick(&list, Qt::Key_Return);
+    QVERIFY(list.editor());
+    QCOMPARE(list.editor()->cursorPosition(), 6);
+    QTest::keyClicks(list.editor(), u" one"_s);
+    QCOMPARE(task(1).text, u"second one"_s);
+    QTest::keyClick(list.editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!list.editor());
+    QTest::keyClick(&list, Qt::Key_Delete);
+    QCOMPARE(todos.store->config().todos.size(), 1);
+    QCOMPARE(task(0).text, u"first"_s);
+}
+
+// The rows follow the list as it changes: the rows before and after what changed stay (an editor
+// open in one stays open), only the stretch that changed is taken out and put in, and a row kept
+// that reads differently is told to draw again. A task is written as its letter and its text, "!"
+// when done; "many1" stands for a hundred tasks reading "1".
+void ProductivitySectionsTest::todoRowsFollowTheList_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("told");
+
+    const auto list
+        = [](const char *tasks) { return QString::fromLatin1(tasks).split(u' ', Qt::SkipEmptyParts); };
+    QTest::newRow("one added at the end") << list("a1 b1") << list("a1 b1 c1") << list("inserted 2-2");
+    QTest::newRow("the first removed") << list("a1 b1 c1") << list("b1 c1") << list("removed 0-0");
+    QTest::newRow("one in the middle removed") << list("a1 b1 c1") << list("a1 c1") << list("removed 1-1");
+    QTest::newRow("one edited") << list("a1 b1 c1") << list("a1 b2 c1") << list("changed 1-1");
+    QTest::newRow("one ticked") << list("a1 b1") << list("a1 b1!") << list("changed 1-1");
+    QTest::newRow("two apart edited")
+        << list("a1 b1 c1") << list("a2 b1 c2") << list("changed 0-0 changed 2-2");
+    QTest::newRow("one put in, the last edited")
+        << list("a1 b1") << list("a1 c1 b2") << list("inserted 1-1 changed 2-2");
+    QTest::newRow("two swapped") << list("a1 b1 c1") << list("b1 a1 c1") << list("removed 0-1 inserted 0-1");
+    QTest::newRow("all replaced") << list("a1 b1") << list("c1 d1") << list("removed 0-1 inserted 0-1");
+    QTest::newRow("emptied") << list("a1 b1") << QStringList() << list("removed 0-1");
+    QTest::newRow("from empty") << QStringList() << list("a1 b1") << list("inserted 0-1");
+    QTest::newRow("the same again") << list("a1 b1") << list("a1 b1") << QStringList();
+    QTest::newRow("a hundred edited") << list("many1") << list("many2") << list("changed 0-99");
+}
+
+void ProductivitySectionsTest::todoRowsFollowTheList()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, told);
+    QHash<QString, QUuid> ids;
+    const auto tasks = [&](const QStringList &written) {
+        QList<TodoItem> made;
+        for (const QString &task : written) {
+            if (task.startsWith(u"many"_s)) {
+                for (int index = 0; index < 100; ++index) {
+                    const QString key = u"m%1"_s.arg(index);
+                    if (!ids.contains(key)) {
+                        ids.insert(key, QUuid::createUuid());
+                    }
+                    made.append({ ids.value(key), task.mid(4), false });
+                }
+                continue;
+            }
+            const QString key = task.left(1);
+            if (!ids.contains(key)) {
+                ids.insert(key, QUuid::createUuid());
+            }
+            made.append({ ids.value(key), task.mid(1).remove(u'!'), task.endsWith(u'!') });
+        }
+        return made;
+    };
+    TodoListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setItems(tasks(before));
+    QStringList seen;
+    const auto range
+        = [&](const QString &what, int first, int last) { seen << what << u"%1-%2"_s.arg(first).arg(last); };
+    connect(&model, &QAbstractItemModel::rowsInserted, &model,
+            [&](const QModelIndex &, int first, int last) { range(u"inserted"_s, first, last); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+            [&](const QModelIndex &, int first, int last) { range(u"removed"_s, first, last); });
+    connect(
+        &model, &QAbstractItemModel::dataChanged, &model,
+        [&](const QModelIndex &from, const QModelIndex &to) { range(u"changed"_s, from.row(), to.row()); });
+    connect(&model, &QAbstractItemModel::modelReset, &model, [&] { seen << u"reset"_s; });
+    const QList<TodoItem> wanted = tasks(after);
+    model.setItems(wanted);
+    QCOMPARE(seen, told);
+    QCOMPARE(model.items(), wanted);
+    QCOMPARE(model.rowCount(), wanted.size());
+    for (int row = 0; row < wanted.size(); ++row) {
+        const QModelIndex index = model.index(row);
+        QCOMPARE(index.data().toString(), wanted.at(row).text);
+        QCOMPARE(index.data(TodoListModel::idRole).toUuid(), wanted.at(row).id);
+        QCOMPARE(index.data(TodoListModel::completedRole).toBool(), wanted.at(row).completed);
+    }
 }
 
 void ProductivitySectionsTest::timerDuration_data()
