@@ -1,5 +1,6 @@
 #include "ui/panels/sections/FileThumbnail.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,17 +29,20 @@ private Q_SLOTS:
         const QString wide = picture(folder, "wide.png", { 300, 100 }, Qt::red);
         FileThumbnail view(QUrl::fromLocalFile(wide), 32);
         QSignalSpy answered(&view, &FileThumbnail::answered);
-        view.show();
+        view.setShown(true);
         QVERIFY(answered.wait());
         // Asked at twice the side.
         QCOMPARE(view.thumbnail().size(), QSize(64, 21));
 
         // A non-square picture sits whole and centred in the square.
-        QImage drawn(32, 32, QImage::Format_ARGB32);
+        QImage drawn(40, 40, QImage::Format_ARGB32);
         drawn.fill(Qt::transparent);
-        view.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-        QCOMPARE(drawn.pixelColor(16, 16), QColor(Qt::red));
-        QCOMPARE(drawn.pixelColor(16, 2).alpha(), 0);
+        QPainter painter(&drawn);
+        view.paint(painter, QPointF(4, 4));
+        painter.end();
+        QCOMPARE(drawn.pixelColor(20, 20), QColor(Qt::red));
+        QCOMPARE(drawn.pixelColor(20, 6).alpha(), 0);
+        QCOMPARE(drawn.pixelColor(2, 20).alpha(), 0);
 
         // Another file without a thumbnail returns to the icon.
         QFile text(folder.filePath("notes.txt"));
@@ -57,7 +61,7 @@ private Q_SLOTS:
         const QString second = picture(folder, "second.png", { 40, 40 }, Qt::blue);
         FileThumbnail view(QUrl::fromLocalFile(first), 32);
         QSignalSpy answered(&view, &FileThumbnail::answered);
-        view.show();
+        view.setShown(true);
         view.setUrl(QUrl::fromLocalFile(second));
         QVERIFY(answered.wait());
         QTest::qWait(300);
@@ -72,8 +76,8 @@ private Q_SLOTS:
         const QString large = picture(folder, "large.png", { 2000, 2000 }, Qt::red);
         FileThumbnail view(QUrl::fromLocalFile(large), 32);
         QSignalSpy answered(&view, &FileThumbnail::answered);
-        view.show();
-        view.hide();
+        view.setShown(true);
+        view.setShown(false);
         QVERIFY(!answered.wait(1000));
         QVERIFY(view.thumbnail().isNull());
     }

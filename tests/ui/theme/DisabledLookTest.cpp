@@ -13,6 +13,7 @@
 #include "ui/panels/sections/AppsSection.h"
 #include "ui/panels/sections/ClipboardPanel.h"
 #include "ui/panels/sections/ClipboardRow.h"
+#include "ui/panels/sections/FileList.h"
 #include "ui/panels/sections/FilesSection.h"
 #include "ui/panels/sections/NowPlayingSection.h"
 #include "ui/panels/sections/SearchSection.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
                       return rows.isEmpty() ? nullptr : rows.constFirst();
                   });
               } },
-            { "file row's open button",
+            { "file rows",
               [] {
                   auto folder = std::make_shared<QTemporaryDir>();
                   const QString file = folder->filePath(u"report.txt"_s);
@@ -211,10 +212,10 @@ private Q_SLOTS:
                       u"fileShelf"_s,
                       [](const OpenedPanel &p) -> QWidget * {
                           auto &section = p.section<FilesSection>();
-                          if (!QTest::qWaitFor([&section] { return !section.rows().isEmpty(); })) {
+                          if (!QTest::qWaitFor([&section] { return section.list()->rowCount() > 0; })) {
                               return nullptr;
                           }
-                          return section.rows().constFirst()->openButton();
+                          return section.list();
                       },
                       [file](AppStore &store) {
                           DockConfiguration configuration = store.config();

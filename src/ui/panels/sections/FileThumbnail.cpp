@@ -1,17 +1,16 @@
 #include "ui/panels/sections/FileThumbnail.h"
 
-#include "services/icons/NativeIconCache.h"
 #include "platform/files/FileThumbnails.h"
+#include "services/icons/NativeIconCache.h"
 #include "ui/panels/sections/PanelWork.h"
 
 #include <QPainter>
 
-FileThumbnail::FileThumbnail(const QUrl &url, int side, QWidget *parent)
-    : QWidget(parent)
+FileThumbnail::FileThumbnail(const QUrl &url, int side, QObject *parent)
+    : QObject(parent)
     , m_url(url)
     , m_side(side)
 {
-    setFixedSize(side, side);
 }
 
 void FileThumbnail::setUrl(const QUrl &url)
@@ -20,41 +19,38 @@ void FileThumbnail::setUrl(const QUrl &url)
         return;
     }
     m_url = url;
-    update();
-    if (isVisible()) {
+    if (m_shown) {
         request();
     }
 }
 
-QSize FileThumbnail::sizeHint() const
+void FileThumbnail::setShown(bool shown)
 {
-    return { m_side, m_side };
-}
-
-void FileThumbnail::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, m_side, m_side);
-    if (m_thumbnail.isNull()) {
-        NativeIconCache::shared().iconForFile(m_url.toLocalFile()).paint(&painter, box.toRect());
+    if (shown == m_shown) {
         return;
     }
-    // Scaled to fit whole inside the square, centred.
-    QSizeF drawn = QSizeF(m_thumbnail.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(box.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), m_thumbnail);
+    m_shown = shown;
+    if (shown) {
+        request();
+    } else {
+        drop();
+    }
 }
 
-void FileThumbnail::showEvent(QShowEvent *event)
+void FileThumbnail::paint(QPainter &painter, const QPointF &topLeft) const
 {
-    QWidget::showEvent(event);
-    request();
-}
-
-void FileThumbnail::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    drop();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(topLeft, QSizeF(m_side, m_side));
+    if (m_thumbnail.isNull()) {
+        NativeIconCache::shared().iconForFile(m_url.toLocalFile()).paint(&painter, box.toRect());
+    } else {
+        // Scaled to fit whole inside the square, centred.
+        const QSizeF drawn = QSizeF(m_thumbnail.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn),
+                          m_thumbnail);
+    }
+    painter.restore();
 }
 
 void FileThumbnail::drop()
@@ -76,7 +72,6 @@ void FileThumbnail::request()
         m_thumbnail = watcher->result();
         watcher->deleteLater();
         m_watcher = nullptr;
-        update();
         Q_EMIT answered();
     });
     watcher->setFuture(PanelWork::run([path = m_url.toLocalFile(), pixels = m_side * scale] {

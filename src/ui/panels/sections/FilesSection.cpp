@@ -6,95 +6,18 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileListing.h"
-#include "ui/panels/sections/FileThumbnail.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/Spinner.h"
-#include "ui/theme/SymbolCatalog.h"
 
-#include <QApplication>
-#include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The thumbnail and the name; a click opens the file, a drag carries it elsewhere.
-class FileOpenButton : public QAbstractButton
-{
-public:
-    FileOpenButton(const QUrl &url, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_url(url)
-    {
-        setText(DisplayText::clipped(url.fileName()));
-        setAccessibleName(url.fileName());
-        setCursor(Qt::PointingHandCursor);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        m_thumbnail = new FileThumbnail(url, FilesSection::thumbnailSide, this);
-        m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(m_thumbnail);
-        layout->addStretch(1);
-    }
-
-    FileThumbnail *thumbnail() const { return m_thumbnail; }
-
-    QSize sizeHint() const override
-    {
-        return { FilesSection::thumbnailSide + 8 + fontMetrics().horizontalAdvance(text()),
-                 FilesSection::thumbnailSide };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(isDown() ? 0.5 : 1.0);
-        const QRect textRect(FilesSection::thumbnailSide + 8, 0,
-                             std::max(0, width() - FilesSection::thumbnailSide - 8), height());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, textRect.width()));
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressedAt = event->position().toPoint();
-        QAbstractButton::mousePressEvent(event);
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!(event->buttons() & Qt::LeftButton)
-            || (event->position().toPoint() - m_pressedAt).manhattanLength()
-                < QApplication::startDragDistance()) {
-            QAbstractButton::mouseMoveEvent(event);
-            return;
-        }
-        setDown(false);
-        auto *carried = new QMimeData;
-        carried->setUrls({ m_url });
-        auto *drag = new QDrag(this);
-        drag->setMimeData(carried);
-        drag->setPixmap(grab(QRect(0, 0, FilesSection::thumbnailSide, FilesSection::thumbnailSide)));
-        drag->exec(Qt::CopyAction);
-    }
-
-private:
-    QUrl m_url;
-    FileThumbnail *m_thumbnail;
-    QPoint m_pressedAt;
-};
 
 QString emptyText(const QString &kind)
 {
@@ -104,42 +27,6 @@ QString emptyText(const QString &kind)
 }
 
 } // namespace
-
-FileRow::FileRow(const QUrl &url, bool removable, QWidget *parent)
-    : QWidget(parent)
-    , m_url(url)
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto *open = new FileOpenButton(url, this);
-    m_open = open;
-    m_thumbnail = open->thumbnail();
-    layout->addWidget(open, 1);
-    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
-    m_reveal = new SymbolButton(u"arrow.up.forward.square"_s, ThemeColor::primary(), side, this);
-    m_reveal->setToolTip(u"Show in Folder"_s);
-    m_reveal->setAccessibleName(u"Show in Folder"_s);
-    layout->addWidget(m_reveal);
-    if (removable) {
-        m_remove = new SymbolButton(u"xmark"_s, ThemeColor::primary(), side, this);
-        m_remove->setToolTip(u"Remove reference from shelf"_s);
-        m_remove->setAccessibleName(u"Remove reference from shelf"_s);
-        layout->addWidget(m_remove);
-        connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removed(m_url); });
-    }
-    connect(m_open, &QAbstractButton::clicked, this, [this] { Q_EMIT opened(m_url); });
-    connect(m_reveal, &QAbstractButton::clicked, this, [this] { Q_EMIT revealed(m_url); });
-}
-
-QAbstractButton *FileRow::revealButton() const
-{
-    return m_reveal;
-}
-
-QAbstractButton *FileRow::removeButton() const
-{
-    return m_remove;
-}
 
 FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     : QWidget(parent)
@@ -188,14 +75,13 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     m_empty->setContentsMargins(0, 20, 0, 20);
     layout->addWidget(m_empty);
 
-    auto *content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(6);
-    m_scroll = new BoundedScroll(content, listLimit, this);
-    layout->addWidget(m_scroll);
+    m_list = new FileList(shelf, listLimit, this);
+    layout->addWidget(m_list);
 
     connect(m_refresh, &QPushButton::clicked, this, &FilesSection::refresh);
+    connect(m_list, &FileList::opened, this, &FilesSection::open);
+    connect(m_list, &FileList::revealed, this, &FilesSection::reveal);
+    connect(m_list, &FileList::removed, this, &FilesSection::removeFromShelf);
     connect(m_listing, &FileListing::changed, this, &FilesSection::showList);
     connect(&m_panel, &WidgetPanel::changed, this, &FilesSection::evaluate);
     showList();
@@ -261,8 +147,10 @@ void FilesSection::showEvent(QShowEvent *event)
 void FilesSection::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // Nothing read for a section out of sight is shown; it reads again when it comes back.
+    // Nothing read for a section out of sight is shown; it reads again when it comes back, and its
+    // rows ask for their thumbnails again.
     m_listing->cancel();
+    m_list->dropThumbnails();
 }
 
 void FilesSection::evaluate()
@@ -285,28 +173,5 @@ void FilesSection::showList()
     m_error->setVisible(!m_listing->error().isEmpty());
     const QList<QUrl> &files = m_listing->files();
     m_empty->setVisible(files.isEmpty());
-    if (files == m_shown) {
-        return;
-    }
-    for (FileRow *row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        row->deleteLater();
-    }
-    m_rows.clear();
-    QWidget *content = m_list->parentWidget();
-    const bool removable = m_kind == "fileShelf"_L1;
-    for (const QUrl &url : files) {
-        auto *row = new FileRow(url, removable, content);
-        connect(row, &FileRow::opened, this, &FilesSection::open);
-        connect(row, &FileRow::revealed, this, &FilesSection::reveal);
-        connect(row, &FileRow::removed, this, &FilesSection::removeFromShelf);
-        m_list->addWidget(row);
-        row->show();
-        m_rows.append(row);
-    }
-    m_shown = files;
-    content->adjustSize();
-    // As tall as the list, up to the limit; then it scrolls. The new rows are shown at once so
-    // that they count.
-    m_scroll->setFixedHeight(std::min(content->sizeHint().height(), listLimit));
+    m_list->files().setFiles(files);
 }

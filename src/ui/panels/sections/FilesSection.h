@@ -1,59 +1,28 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/panels/sections/FileList.h"
+
 #include <QList>
 #include <QUrl>
 #include <QWidget>
 
+class FileList;
 class FileListing;
-class FileThumbnail;
-class BoundedScroll;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class Spinner;
-class SymbolButton;
 class ToneLabel;
 class WidgetPanel;
 
-// One listed file: its thumbnail and name (click opens, drag carries the file), a button that
-// shows it in the file manager and, on the shelf, one that removes the reference.
-class FileRow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    FileRow(const QUrl &url, bool removable, QWidget *parent = nullptr);
-
-    const QUrl &url() const { return m_url; }
-    QAbstractButton *openButton() const { return m_open; }
-    QAbstractButton *revealButton() const;
-    // Null off the shelf.
-    QAbstractButton *removeButton() const;
-    FileThumbnail *thumbnail() const { return m_thumbnail; }
-
-Q_SIGNALS:
-    void opened(const QUrl &url);
-    void revealed(const QUrl &url);
-    void removed(const QUrl &url);
-
-private:
-    QUrl m_url;
-    QAbstractButton *m_open;
-    FileThumbnail *m_thumbnail;
-    SymbolButton *m_reveal;
-    SymbolButton *m_remove = nullptr;
-};
-
 // The files section: the shelf, a chosen folder, Downloads, recent screenshots or the Trash. The
 // list is read off the main thread each time what it depends on changes (or on Refresh), and only
-// the newest reading is ever shown.
+// the newest reading is ever shown; however long it is, only the rows in view are drawn.
 class FilesSection : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int thumbnailSide = 32;
+    static constexpr int thumbnailSide = FileList::thumbnailSide;
     static constexpr int listLimit = 310;
 
     explicit FilesSection(WidgetPanel &panel, QWidget *parent = nullptr);
@@ -73,7 +42,7 @@ public:
     QLabel *errorLabel() const;
     // Shown while the folder is listed.
     Spinner *spinner() const { return m_spinner; }
-    QList<FileRow *> rows() const { return m_rows; }
+    FileList *list() const { return m_list; }
 
     // "Refresh": reads the list again even when nothing else changed.
     void refresh();
@@ -104,8 +73,5 @@ private:
     Spinner *m_spinner;
     ToneLabel *m_error;
     QLabel *m_empty;
-    QVBoxLayout *m_list;
-    BoundedScroll *m_scroll;
-    QList<FileRow *> m_rows;
-    QList<QUrl> m_shown;
+    FileList *m_list;
 };
