@@ -4,15 +4,18 @@
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "support/Contrast.h"
+#include "support/LaidOutText.h"
 #include "support/MemoryPasteboard.h"
 #include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/ClipboardRow.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -54,6 +57,12 @@ struct OpenedClipboard
             store->setConfig(configuration);
         }
         store->add(u"clipboard"_s);
+        reopen();
+    }
+
+    // The widget's panel, opened anew on the history as it is.
+    void reopen()
+    {
         const DockWidget widget = store->widgets().constLast();
         panel = std::make_unique<WidgetPanel>(widget.id, *store, widget);
         panel->resize(int(WidgetPanel::panelWidth), 600);
@@ -75,29 +84,33 @@ struct OpenedClipboard
         return titles;
     }
 
+    ClipboardList &list() const { return *section().list(); }
+
+    // The rows' titles, as a screen reader reads them.
     QStringList rowTitles() const
     {
         QStringList titles;
-        for (const ClipboardRow *row : section().rows()) {
-            titles.append(row->accessibleName());
+        QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(&list());
+        for (int row = 0; row < rows->childCount(); ++row) {
+            titles.append(rows->child(row)->text(QAccessible::Name));
         }
         return titles;
     }
 
-    QStringList menuOf(ClipboardRow &row) const
+    QStringList menuOf(int row) const
     {
         QObject owner;
         QStringList texts;
-        for (const QAction *action : row.menuActions(&owner)) {
+        for (const QAction *action : list().menuActions(row, &owner)) {
             texts.append(action ? action->text() : u"-"_s);
         }
         return texts;
     }
 
-    void trigger(ClipboardRow &row, const QString &text) const
+    void trigger(int row, const QString &text) const
     {
         QObject owner;
-        for (QAction *action : row.menuActions(&owner)) {
+        for (QAction *action : list().menuActions(row, &owner)) {
             if (action && action->text() == text) {
                 action->trigger();
                 return;
@@ -160,6 +173,7 @@ private Q_SLOTS:
     void shortensInTheMiddle();
     void rowsReadInTheOrderStored_data();
     void rowsReadInTheOrderStored();
+    void aLongHistoryLaysOutOnlyWhatItShows();
     void dragCarriesTheEntry();
     void picturesAreDecodedOffThePaint_data();
     void picturesAreDecodedOffThePaint();
@@ -200,15 +214,15 @@ void ClipboardPanelTest::emptyHistoryHasNoPickerAndNoClear()
     ClipboardPanel &panel = opened.section();
     QVERIFY(!panel.isOffShown());
     QVERIFY(panel.segments().isEmpty());
-    QVERIFY(panel.rows().isEmpty());
+    QCOMPARE(panel.list()->rowCount(), 0);
     QVERIFY(panel.emptyNote()->isVisible());
     QCOMPARE(panel.emptyNote()->text(), u"Copy something to start your history."_s);
     QVERIFY(!panel.clearButton()->isVisible());
     QVERIFY(panel.pauseButton()->isVisible());
     QVERIFY(!panel.messageLabel()->isVisible());
     // The list's area is there, empty, in the column: the footer stands one spacing below it.
-    auto *list = panel.findChild<QScrollArea *>();
-    QVERIFY(list && list->isVisible());
+    ClipboardList *list = panel.list();
+    QVERIFY(list->isVisible());
     QWidget *footer = panel.pauseButton()->parentWidget();
     QTRY_COMPARE(footer->y(), list->geometry().bottom() + 1 + 12);
     QCOMPARE(list->height(), 0);
@@ -225,7 +239,7 @@ void ClipboardPanelTest::emptyHistoryHasNoPickerAndNoClear()
     QVERIFY(panel.clearButton()->isVisible());
     QTest::mouseClick(panel.clearButton(), Qt::LeftButton);
     QVERIFY(opened.history().items().isEmpty());
-    QVERIFY(panel.rows().isEmpty());
+    QCOMPARE(panel.list()->rowCount(), 0);
 }
 
 void ClipboardPanelTest::pickerOffersGroupsWithEntries()
@@ -242,13 +256,13 @@ void ClipboardPanelTest::pickerOffersGroupsWithEntries()
     opened.record(Kind::color, u"#FF8800"_s);
     ClipboardPanel &panel = opened.section();
     QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Colours"_s, u"Text"_s }));
-    QCOMPARE(panel.rows().size(), 20);
+    QCOMPARE(panel.list()->rowCount(), 20);
     QCOMPARE(opened.rowTitles().first(), u"#FF8800"_s);
     QVERIFY(panel.segments().first()->isChecked());
 
     QTest::mouseClick(panel.segments().at(2), Qt::LeftButton);
     QCOMPARE(panel.model().group(), ClipboardGroup::text);
-    QCOMPARE(panel.rows().size(), 25);
+    QCOMPARE(panel.list()->rowCount(), 25);
     QCOMPARE(opened.rowTitles().first(), u"text 24"_s);
     QVERIFY(panel.segments().at(2)->isChecked());
     QVERIFY(!panel.segments().first()->isChecked());
@@ -321,8 +335,8 @@ void ClipboardPanelTest::emptiedGroupKeepsTheChoice()
     panel.model().setGroup(ClipboardGroup::colors);
     QCOMPARE(opened.rowTitles(), QStringList { u"#00A8FF"_s });
 
-    opened.trigger(*panel.rows().first(), u"Remove"_s);
-    QVERIFY(panel.rows().isEmpty());
+    opened.trigger(0, u"Remove"_s);
+    QCOMPARE(panel.list()->rowCount(), 0);
     QCOMPARE(panel.model().group(), ClipboardGroup::colors);
     QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Text"_s }));
     for (const QAbstractButton *segment : panel.segments()) {
@@ -336,32 +350,44 @@ void ClipboardPanelTest::menusFollowTheKind()
     const OpenedClipboard opened;
     opened.record(Kind::file, u"/home/me/Reports/March.pdf"_s);
     opened.record(Kind::text, u"plain"_s);
-    ClipboardPanel &panel = opened.section();
-    ClipboardRow &text = *panel.rows().at(0);
-    ClipboardRow &file = *panel.rows().at(1);
-    QCOMPARE(file.accessibleName(), u"March.pdf"_s);
-    QCOMPARE(opened.menuOf(file),
+    QCOMPARE(opened.rowTitles(), (QStringList { u"plain"_s, u"March.pdf"_s }));
+    QCOMPARE(opened.menuOf(1),
              (QStringList { u"Copy"_s, u"Add to Favourites"_s, u"Show in Folder"_s, u"-"_s, u"Remove"_s }));
-    QCOMPARE(opened.menuOf(text), (QStringList { u"Copy"_s, u"Add to Favourites"_s, u"-"_s, u"Remove"_s }));
+    QCOMPARE(opened.menuOf(0), (QStringList { u"Copy"_s, u"Add to Favourites"_s, u"-"_s, u"Remove"_s }));
+    // To a screen reader a row is a button whose actions are the menu's.
+    QAccessibleInterface *file = QAccessible::queryAccessibleInterface(&opened.list())->child(1);
+    QCOMPARE(file->role(), QAccessible::Button);
+    QCOMPARE(file->actionInterface()->actionNames(),
+             (QStringList { QAccessibleActionInterface::pressAction(), u"Copy"_s, u"Add to Favourites"_s,
+                            u"Show in Folder"_s, u"Remove"_s }));
 
-    opened.trigger(file, u"Show in Folder"_s);
+    file->actionInterface()->doAction(u"Show in Folder"_s);
     QCOMPARE(opened.opener.requests, QStringList { u"reveal /home/me/Reports/March.pdf"_s });
 
-    opened.trigger(text, u"Add to Favourites"_s);
+    opened.trigger(0, u"Add to Favourites"_s);
     QVERIFY(opened.history().items().first().favourite);
-    ClipboardRow &marked = *panel.rows().at(0);
-    QCOMPARE(marked.accessibleDescription(), u"Favourite"_s);
-    QCOMPARE(opened.menuOf(marked).at(1), u"Remove from Favourites"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&opened.list())->child(0)->text(QAccessible::Description),
+             u"Favourite"_s);
+    QCOMPARE(opened.menuOf(0).at(1), u"Remove from Favourites"_s);
     QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Favourites"_s, u"Text"_s, u"Files"_s }));
 }
 
 void ClipboardPanelTest::clickPutsTheEntryBack()
 {
-    const OpenedClipboard opened;
+    OpenedClipboard opened;
     opened.record(Kind::text, u"first line\nsecond line"_s);
-    ClipboardPanel &panel = opened.section();
-    QTRY_VERIFY(panel.rows().first()->isVisible());
-    QTest::mouseClick(panel.rows().first(), Qt::LeftButton);
+    ClipboardList &list = opened.list();
+    QTRY_VERIFY(list.isVisible() && !list.rowRect(0).isEmpty());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(0).center());
+    QCOMPARE(opened.pasteboard.text(), u"first line\nsecond line"_s);
+    // So do Return and Space on the current row.
+    opened.pasteboard.setText(u"else"_s);
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(opened.pasteboard.text(), u"first line\nsecond line"_s);
+    opened.pasteboard.setText(u"else"_s);
+    QTest::keyClick(&list, Qt::Key_Space);
     QCOMPARE(opened.pasteboard.text(), u"first line\nsecond line"_s);
     // Putting back records nothing by itself; the next tick's capture does.
     QCOMPARE(opened.history().items().size(), 1);
@@ -378,7 +404,7 @@ void ClipboardPanelTest::failureShowsUnderTheFooter()
     QVERIFY(QDir().mkdir(index));
 
     // The history holds the removal until it can be written, and the panel shows what it holds.
-    opened.trigger(*panel.rows().first(), u"Remove"_s);
+    opened.trigger(0, u"Remove"_s);
     QCOMPARE(opened.rowTitles(), QStringList());
     QVERIFY(panel.messageLabel()->isVisible());
     // A sentence, not the system's error text.
@@ -476,17 +502,89 @@ void ClipboardPanelTest::rowsReadInTheOrderStored()
     const OpenedClipboard opened;
     opened.record(Kind(kind), value);
     opened.record(Kind(kind), plain);
-    QTRY_COMPARE(opened.section().rows().size(), 2);
-    ClipboardRow &shown = *opened.section().rows().at(1);
-    ClipboardRow &expected = *opened.section().rows().at(0);
-    QCOMPARE(shown.entry().value, value);
+    ClipboardList &list = opened.list();
+    QTRY_COMPARE(list.rowCount(), 2);
+    QCOMPARE(list.entry(1).value, value);
 
-    PaintRecorder recorder(shown.size());
-    shown.render(&recorder);
-    const QString drawn = recorder.texts().join(QString());
+    QTRY_VERIFY(list.viewport()->rect().contains(list.rowRect(1)));
+    const QRect shown = list.rowRect(1);
+    PaintRecorder recorder(list.viewport()->size());
+    list.viewport()->render(&recorder);
+    QStringList texts;
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        if (mark.kind == PaintRecorder::Mark::Kind::text && shown.contains(mark.rect.center().toPoint())) {
+            texts.append(mark.text);
+        }
+    }
+    const QString drawn = texts.join(QString());
     QVERIFY(!drawn.isEmpty());
     QVERIFY2(std::none_of(drawn.cbegin(), drawn.cend(), DisplayText::isDirectionControl), qPrintable(drawn));
-    QCOMPARE(shown.grab().toImage(), expected.grab().toImage());
+    QCOMPARE(list.viewport()->grab(shown).toImage(), list.viewport()->grab(list.rowRect(0)).toImage());
+}
+
+// 94 ordinary texts of 40 to 931 characters: the panel builds no widget for a row, and lays out
+// only what the rows in view show of their titles (two lines), and of the others no more than it
+// takes to tell one line from two.
+void ClipboardPanelTest::aLongHistoryLaysOutOnlyWhatItShows()
+{
+    const QString words
+        = u"the quarterly figures are in the shared folder, row seven, and the invoice follows "_s;
+    QStringList texts;
+    for (int index = 0; index < 94; ++index) {
+        texts.append(words.repeated(12).left(40 + (index * 389) % 892));
+    }
+    // One short enough for a line of its own.
+    texts.append(u"a short one"_s);
+    OpenedClipboard opened;
+    opened.panel.reset();
+    for (const QString &text : std::as_const(texts)) {
+        opened.record(Kind::text, text);
+    }
+    const qint64 before = LaidOutText::onMainThread();
+    opened.reopen();
+    ClipboardPanel &panel = opened.section();
+    panel.model().setGroup(ClipboardGroup::text);
+    QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
+    ClipboardList &list = opened.list();
+    QCOMPARE(list.rowCount(), 95);
+    QVERIFY(list.height() <= ClipboardPanel::listLimit);
+    opened.panel->grab();
+    const qint64 laidOut = LaidOutText::onMainThread() - before;
+    qint64 whole = 0;
+    for (const QString &text : std::as_const(texts)) {
+        whole += text.size();
+    }
+    // Far less than the titles whole, once over.
+    QVERIFY2(laidOut < whole / 3, qPrintable(u"%1 of %2"_s.arg(laidOut).arg(whole)));
+    QVERIFY(panel.findChildren<QAbstractButton *>().size() < 20);
+
+    // A title of one line makes a lower card than one of two: 12 points of padding around the
+    // taller of the preview and the title's lines over the time.
+    const QFontMetricsF title(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    const QFontMetricsF time(
+        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+    const auto cardHeight = [&](int lines) {
+        return int(std::ceil(
+            2 * ClipboardRow::padding
+            + std::max(ClipboardRow::previewSide, lines * title.lineSpacing() + time.lineSpacing())));
+    };
+    QCOMPARE(list.rowRect(0).height(), cardHeight(1));
+    QCOMPARE(list.rowRect(1).height(), cardHeight(2));
+    QCOMPARE(list.rowRect(2).top() - list.rowRect(1).bottom() - 1, ClipboardPanel::rowSpacing);
+    // Scrolled to its end, the list shows the oldest, shortened to two lines in its middle.
+    list.scrollToBottom();
+    const QRect last = list.rowRect(94);
+    QCOMPARE(last.bottom(), list.viewport()->height() - 1);
+    PaintRecorder recorder(list.viewport()->size());
+    list.viewport()->render(&recorder);
+    QStringList drawn;
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        if (mark.kind == PaintRecorder::Mark::Kind::text && last.contains(mark.rect.center().toPoint())) {
+            drawn.append(mark.text);
+        }
+    }
+    QVERIFY2(drawn.join(QString()).startsWith(texts.first().left(20)), qPrintable(drawn.join(u'|')));
 }
 
 void ClipboardPanelTest::dragCarriesTheEntry()
@@ -532,14 +630,16 @@ void ClipboardPanelTest::picturesAreDecodedOffThePaint()
     QFETCH(QColor, colour);
     const OpenedClipboard opened;
     opened.history().record({ Kind::image, QString(), png });
-    QTRY_COMPARE(opened.section().rows().size(), 1);
-    ClipboardRow &row = *opened.section().rows().first();
+    ClipboardList &list = opened.list();
+    QTRY_COMPARE(list.rowCount(), 1);
+    QTRY_VERIFY(list.viewport()->rect().contains(list.rowRect(0)));
+    const QRect row = list.rowRect(0);
     const QPoint preview(int(ClipboardRow::padding + ClipboardRow::previewSide / 2), row.height() / 2);
+    const auto drawn = [&] { return list.viewport()->grab(row).toImage().pixelColor(preview); };
 
     // The first paint never waits for the picture: the symbol shows until it has been decoded.
-    QVERIFY(!near(row.grab().toImage().pixelColor(preview), colour));
-    QTRY_VERIFY2(near(row.grab().toImage().pixelColor(preview), colour),
-                 qPrintable(row.grab().toImage().pixelColor(preview).name()));
+    QVERIFY(!near(drawn(), colour));
+    QTRY_VERIFY2(near(drawn(), colour), qPrintable(drawn().name()));
 }
 
 QTEST_MAIN(ClipboardPanelTest)

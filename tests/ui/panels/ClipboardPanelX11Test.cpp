@@ -3,8 +3,8 @@
 #include "services/clipboard/ClipboardStore.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/ClipboardPanel.h"
-#include "ui/panels/sections/ClipboardRow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -80,12 +80,12 @@ private Q_SLOTS:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         auto &section = *qobject_cast<ClipboardPanel *>(panel.content());
-        ClipboardRow *row = section.rows().first();
-        QCOMPARE(row->entry().value, u"pasted from the history"_s);
-        QTRY_VERIFY(row->isVisible() && row->height() > 0);
+        ClipboardList &list = *section.list();
+        QCOMPARE(list.entry(0).value, u"pasted from the history"_s);
+        QTRY_VERIFY(list.isVisible() && list.rowRect(0).height() > 0);
 
         // A real click, through the X server and the window manager.
-        const QPoint at = row->mapToGlobal(row->rect().center());
+        const QPoint at = list.viewport()->mapToGlobal(list.rowRect(0).center());
         QProcess xdotool;
         xdotool.start(u"xdotool"_s,
                       { u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),

@@ -11,8 +11,8 @@
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/panels/SegmentButton.h"
 #include "ui/panels/sections/AppsSection.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/ClipboardPanel.h"
-#include "ui/panels/sections/ClipboardRow.h"
 #include "ui/panels/sections/FileList.h"
 #include "ui/panels/sections/FilesSection.h"
 #include "ui/panels/sections/NowPlayingSection.h"
@@ -191,7 +191,7 @@ private Q_SLOTS:
                   };
               } },
             { "app row", [] { return alone<AppRow>(QIcon(), u"Files"_s); } },
-            { "clipboard row",
+            { "clipboard rows",
               [] {
                   return inPanel(u"clipboard"_s, [](const OpenedPanel &p) -> QWidget * {
                       DockConfiguration configuration = p.store->config();
@@ -199,8 +199,8 @@ private Q_SLOTS:
                       p.store->setConfig(configuration);
                       p.store->clipboard().record({ ClipboardEntry::Kind::text, u"words"_s, std::nullopt });
                       QCoreApplication::processEvents();
-                      const QList<ClipboardRow *> rows = p.section<ClipboardPanel>().rows();
-                      return rows.isEmpty() ? nullptr : rows.constFirst();
+                      ClipboardList *rows = p.section<ClipboardPanel>().list();
+                      return rows->rowCount() == 0 ? nullptr : rows;
                   });
               } },
             { "file rows",

@@ -4,7 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
-#include "ui/panels/sections/ClipboardRow.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QButtonGroup>
@@ -85,15 +85,11 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     m_picker->setAccessibleName(u"Clipboard groups"_s);
     column->addWidget(m_picker);
 
-    m_list = new QWidget(this);
-    m_listRows = new QVBoxLayout(m_list);
-    m_listRows->setContentsMargins(0, 0, 0, 0);
-    m_listRows->setSpacing(rowSpacing);
-    m_listRows->setAlignment(Qt::AlignTop);
-    m_scroll = new BoundedScroll(m_list, listLimit, this);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setAccessibleName(u"Clipboard history"_s);
-    column->addWidget(m_scroll);
+    WidgetPanel *shown = &m_panel;
+    m_list = new ClipboardList(
+        *m_model, panel.store().clipboard(), panel.store().environment().opener,
+        [shown] { return shown->now(); }, listLimit, rowSpacing, this);
+    column->addWidget(m_list);
 
     m_footer = new QWidget(this);
     auto *footer = new QHBoxLayout(m_footer);
@@ -146,7 +142,7 @@ void ClipboardPanel::evaluate()
     m_off->setVisible(!on);
     m_picker->setVisible(on && m_model->available().size() >= 2);
     // Empty, the list's area stays in the column, with no height of its own.
-    m_scroll->setVisible(on);
+    m_list->setVisible(on);
     m_footer->setVisible(on);
     const bool empty = m_model->entries().isEmpty();
     m_emptyNote->setVisible(empty);
@@ -220,25 +216,10 @@ void ClipboardPanel::placeSegments()
 void ClipboardPanel::showRows()
 {
     const QList<ClipboardEntry> shown = m_model->shown();
-    if (shown == m_listed && m_rows.size() == shown.size()) {
+    if (shown == m_list->entries().entries()) {
         // Only the times may have moved on.
-        for (ClipboardRow *row : std::as_const(m_rows)) {
-            row->update();
-        }
+        m_list->viewport()->update();
         return;
     }
-    m_listed = shown;
-    m_rows.clear();
-    SectionKit::clearRows(*m_listRows);
-    AppStore &store = m_panel.store();
-    WidgetPanel *panel = &m_panel;
-    for (const ClipboardEntry &entry : shown) {
-        auto *row = new ClipboardRow(
-            entry, *m_model, store.clipboard(), store.environment().opener, [panel] { return panel->now(); },
-            m_list);
-        m_listRows->addWidget(row);
-        m_rows.append(row);
-    }
-    m_list->adjustSize();
-    m_scroll->updateGeometry();
+    m_list->entries().setEntries(shown);
 }

@@ -6,9 +6,8 @@
 #include <QList>
 #include <QWidget>
 
-class BoundedScroll;
+class ClipboardList;
 class ClipboardPanelModel;
-class ClipboardRow;
 class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
@@ -19,9 +18,9 @@ class WidgetPanel;
 
 // The clipboard widget's section. While clipboard history is off it explains the feature and
 // offers to turn it on; while on it shows a picker of groups, the remembered copies of the chosen
-// group (a click puts one back on the clipboard), "Clear History" and "Pause". A line under
-// everything reports what failed. The history changes only through the panel's model; the panel
-// itself changes only the configuration's on/off switch.
+// group (a click puts one back on the clipboard; only the rows in view are laid out), "Clear
+// History" and "Pause". A line under everything reports what failed. The history changes only through the
+// panel's model; the panel itself changes only the configuration's on/off switch.
 class ClipboardPanel : public QWidget
 {
     Q_OBJECT
@@ -46,7 +45,7 @@ public:
     QLabel *messageLabel() const { return m_message; }
     // The picker's segments in order, empty while it is hidden.
     QList<QAbstractButton *> segments() const;
-    QList<ClipboardRow *> rows() const { return m_rows; }
+    ClipboardList *list() const { return m_list; }
 
     // Turns clipboard history on or off in the configuration.
     void setHistoryEnabled(bool enabled);
@@ -69,11 +68,7 @@ private:
     QHBoxLayout *m_pickerRow;
     QButtonGroup *m_pickerGroup;
     QList<ClipboardGroup> m_offered;
-    BoundedScroll *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_listRows;
-    QList<ClipboardEntry> m_listed;
-    QList<ClipboardRow *> m_rows;
+    ClipboardList *m_list;
     QWidget *m_footer;
     QLabel *m_emptyNote;
     QPushButton *m_clear;

@@ -4,32 +4,27 @@
 #include "model/common/DisplayText.h"
 #include "model/common/UnicodeText.h"
 #include "model/time/RelativeTime.h"
-#include "platform/Opener.h"
 #include "platform/painting/ContinuousCorners.h"
 #include "services/ServicesLog.h"
-#include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "services/icons/NativeIconCache.h"
 #include "services/icons/PictureDecoder.h"
-#include "ui/panels/sections/PanelWork.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
-#include <QDrag>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QMenu>
+#include <QHelpEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +35,9 @@ namespace {
 
 constexpr int titleLines = 2;
 const QString ellipsis = u"\u2026"_s;
+// The first length of a text's end or start laid out to see how much of it a line holds; four
+// times more each time that is not enough.
+constexpr qsizetype firstProbe = 64;
 
 QFont titleFont()
 {
@@ -58,7 +56,8 @@ QTextOption wrapping()
     return option;
 }
 
-// Lays the text out in lines of the width, stopping after `limit` lines; the line count.
+// Lays the text out in lines of the width, stopping after `limit` lines; the line count, up to
+// one past the limit.
 int layOut(QTextLayout &layout, double width, int limit)
 {
     layout.setTextOption(wrapping());
@@ -85,31 +84,92 @@ int lineCount(const QString &text, const QFont &font, double width)
     return layOut(layout, width, titleLines);
 }
 
+// How much of the text's start `limit` lines of the width hold: all of it when it takes no more
+// lines. A growing start of it is laid out at a time, so a long text costs what its first lines
+// show.
+qsizetype heldInLines(const QString &text, const QFont &font, double width, int limit)
+{
+    for (qsizetype probe = firstProbe * limit;; probe *= 4) {
+        qsizetype end = std::min(text.size(), probe);
+        if (end < text.size() && text.at(end - 1).isHighSurrogate()) {
+            --end;
+        }
+        QTextLayout layout(text.left(end), font);
+        if (layOut(layout, width, limit) > limit) {
+            const QTextLine last = layout.lineAt(limit - 1);
+            return last.textStart() + last.textLength();
+        }
+        if (end == text.size()) {
+            return text.size();
+        }
+    }
+}
+
+// How much of the text's end takes no more than `advance` points along a line: a line of the
+// width holds no more, its breaks aside. A growing end of it is measured at a time.
+qsizetype endWithin(const QString &text, const QFont &font, double advance)
+{
+    const QFontMetricsF metrics(font);
+    const auto startOf = [&](qsizetype length) {
+        qsizetype start = std::max<qsizetype>(0, text.size() - length);
+        if (start > 0 && text.at(start).isLowSurrogate()) {
+            --start;
+        }
+        return start;
+    };
+    qsizetype probe = 2 * firstProbe;
+    while (startOf(probe) > 0 && metrics.horizontalAdvance(text.mid(startOf(probe))) <= advance) {
+        probe *= 4;
+    }
+    if (startOf(probe) == 0 && metrics.horizontalAdvance(text) <= advance) {
+        return text.size();
+    }
+    // Within the probe: the longest end within the advance.
+    qsizetype fits = 0;
+    qsizetype over = text.size() - startOf(probe);
+    while (over - fits > 1) {
+        const qsizetype middle = (fits + over) / 2;
+        if (metrics.horizontalAdvance(text.mid(startOf(middle))) <= advance) {
+            fits = middle;
+        } else {
+            over = middle;
+        }
+    }
+    return fits;
+}
+
+// The title of an entry, from no more of its value than `length` characters.
+QString titleStart(const ClipboardEntry &entry, qsizetype length)
+{
+    if (entry.kind == ClipboardEntry::Kind::text || entry.kind == ClipboardEntry::Kind::link
+        || entry.kind == ClipboardEntry::Kind::color) {
+        ClipboardEntry start = entry;
+        start.value = entry.value.left(length);
+        return ClipboardRow::title(start);
+    }
+    return ClipboardRow::title(entry);
+}
+
 double starSide()
 {
     return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::caption));
 }
 
+double textHeight(int lines)
+{
+    return std::max(1, lines) * QFontMetricsF(titleFont()).lineSpacing()
+        + QFontMetricsF(timeFont()).lineSpacing();
+}
+
 } // namespace
 
-ClipboardRow::ClipboardRow(ClipboardEntry entry, ClipboardPanelModel &model, ClipboardStore &store,
-                           Opener *opener, std::function<QDateTime()> now, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_entry(std::move(entry))
-    , m_model(model)
-    , m_store(store)
-    , m_opener(opener)
-    , m_now(std::move(now))
+ClipboardRow::ClipboardRow(ClipboardList &list)
+    : QStyledItemDelegate(&list)
+    , m_list(list)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    const QString shownTitle = DisplayText::clipped(title(m_entry));
-    setAccessibleName(shownTitle);
-    setAccessibleDescription(m_entry.favourite ? u"Favourite"_s : QString());
-    setToolTip(shownTitle);
-    connect(this, &QAbstractButton::clicked, this, [this] { m_model.use(m_entry); });
 }
+
+ClipboardRow::~ClipboardRow() = default;
 
 QString ClipboardRow::title(const ClipboardEntry &entry)
 {
@@ -139,21 +199,29 @@ QString ClipboardRow::shortened(const QString &text, const QFont &font, double w
 {
     // Two lines never hold more than a display length from each end.
     const qsizetype keep = DisplayText::maximumLength;
-    if (text.size() <= 2 * keep && lineCount(text, font, width) <= titleLines) {
+    // How much of the start two lines hold: no later character ever shows.
+    const qsizetype head = heldInLines(text.left(keep), font, width, titleLines);
+    if (head >= std::min(text.size(), keep) && text.size() <= 2 * keep
+        && heldInLines(text, font, width, titleLines) >= text.size()) {
         return text;
     }
+    // Nor does an earlier character of the end than two lines' width of it.
+    const qsizetype tail = std::min(keep, endWithin(text, font, titleLines * width));
     // Character boundaries near both ends: the ends of the first characters and the starts of
     // the last ones, nearest the edge first.
     QList<qsizetype> headEnds;
-    const QString head = text.left(keep);
-    QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, head);
-    for (qsizetype at = forward.toNextBoundary(); at > 0 && at < head.size(); at = forward.toNextBoundary()) {
-        headEnds.append(at);
+    const QString start = text.left(head);
+    QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, start);
+    for (qsizetype at = forward.toNextBoundary(); at > 0 && at <= start.size();
+         at = forward.toNextBoundary()) {
+        if (at < text.size()) {
+            headEnds.append(at);
+        }
     }
     QList<qsizetype> tailStarts;
-    const qsizetype tailOffset = std::max<qsizetype>(0, text.size() - keep);
-    const QString tail = text.mid(tailOffset);
-    QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, tail);
+    const qsizetype tailOffset = text.size() - tail;
+    const QString end = text.mid(tailOffset);
+    QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, end);
     backward.toEnd();
     for (qsizetype at = backward.toPreviousBoundary(); at > 0; at = backward.toPreviousBoundary()) {
         tailStarts.append(tailOffset + at);
@@ -209,148 +277,138 @@ std::unique_ptr<QMimeData> ClipboardRow::dragContents(const ClipboardEntry &entr
     return contents;
 }
 
-QList<QAction *> ClipboardRow::menuActions(QObject *parent)
+QImage ClipboardRow::thumbnailOf(const QString &path, int side)
 {
-    QList<QAction *> actions;
-    const auto add = [&](const QString &text, auto slot) {
-        auto *action = new QAction(text, parent);
-        connect(action, &QAction::triggered, this, slot);
-        actions.append(action);
-    };
-    add(u"Copy"_s, [this] { m_model.use(m_entry); });
-    add(m_entry.favourite ? u"Remove from Favourites"_s : u"Add to Favourites"_s,
-        [this] { m_model.toggleFavourite(m_entry); });
-    if (m_entry.kind == ClipboardEntry::Kind::file) {
-        add(u"Show in Folder"_s, [this] {
-            if (m_opener) {
-                m_opener->reveal(m_entry.value);
-            }
-        });
+    const BoundedFile::Result file = BoundedFile::read(path, ClipboardStore::maximumImageBytes);
+    if (!file) {
+        return {};
     }
-    actions.append(nullptr);
-    add(u"Remove"_s, [this] { m_model.remove(m_entry); });
-    return actions;
+    try {
+        return PictureDecoder::covering(file.bytes, side);
+    } catch (const std::exception &failure) {
+        qCDebug(lcClipboard) << "A clipboard picture could not be shown:" << failure.what();
+        return {};
+    }
 }
 
-double ClipboardRow::textWidth(int width) const
+double ClipboardRow::textWidth(const ClipboardEntry &entry, int width)
 {
     double taken = 2 * padding + previewSide + spacing;
-    if (m_entry.favourite) {
+    if (entry.favourite) {
         taken += spacing + starSide();
     }
     return std::max(1.0, width - taken);
 }
 
-const QString &ClipboardRow::titleFor(double width) const
+int ClipboardRow::lines(const ClipboardEntry &entry, double width) const
 {
-    if (width != m_titleWidth) {
-        m_titleWidth = width;
+    QHash<int, int> &known = m_lines[entry.id];
+    const int key = int(std::lround(width * 8));
+    if (const auto found = known.constFind(key); found != known.cend()) {
+        return *found;
+    }
+    // One line when the whole title fits in one; a title is never taller than two.
+    const QFont font = titleFont();
+    for (qsizetype length = firstProbe;; length *= 4) {
+        const QString start = titleStart(entry, length);
+        const qsizetype held = heldInLines(start, font, width, 1);
+        if (held < start.size() || length >= entry.value.size()) {
+            const int lines = held < start.size() ? titleLines : 1;
+            known.insert(key, lines);
+            return lines;
+        }
+    }
+}
+
+const ClipboardRow::Title &ClipboardRow::laidOut(const ClipboardEntry &entry, double width) const
+{
+    Title &title = m_titles[entry.id];
+    if (!title.layout || title.width != width) {
+        title.width = width;
+        const QFont font = titleFont();
         // Two lines hold far less than a display length: clipping only drops direction controls,
         // which would make the copy read in another order than it is stored.
-        m_title = DisplayText::clipped(shortened(title(m_entry), titleFont(), width));
+        title.layout = std::make_shared<QTextLayout>(
+            DisplayText::clipped(shortened(this->title(entry), font, width)), font);
+        title.lines = std::min(titleLines, layOut(*title.layout, width, titleLines));
     }
-    return m_title;
+    return title;
 }
 
-const QTextLayout &ClipboardRow::titleLayout(double width, int &lines) const
+QSize ClipboardRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    if (!m_layout || width != m_layoutWidth) {
-        m_layoutWidth = width;
-        m_layout = std::make_unique<QTextLayout>(titleFor(width), titleFont());
-        m_layoutLines = layOut(*m_layout, width, titleLines);
-    }
-    lines = m_layoutLines;
-    return *m_layout;
+    const ClipboardEntry &entry = m_list.entry(index.row());
+    // Measured as though the scroll bar showed, whether it does or not: a height that changed
+    // with it would show the bar, wrap a title, hide the bar, unwrap it, and so on. Where the bar
+    // does not show, a title that fits one line only then is drawn centred in a card of two.
+    const int rowWidth = m_list.width() - 2 * m_list.frameWidth()
+        - m_list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_list);
+    const double width = textWidth(entry, rowWidth);
+    const int height = int(std::ceil(2 * padding + std::max(previewSide, textHeight(lines(entry, width)))));
+    return { 0, height + m_list.gap() };
 }
 
-int ClipboardRow::heightForWidth(int width) const
+void ClipboardRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
-    if (const auto known = m_heights.constFind(width); known != m_heights.cend()) {
-        return *known;
-    }
-    int lines = 0;
-    titleLayout(textWidth(width), lines);
-    const double text = std::max(1, lines) * QFontMetricsF(titleFont()).lineSpacing()
-        + QFontMetricsF(timeFont()).lineSpacing();
-    const int height = int(std::ceil(2 * padding + std::max(previewSide, text)));
-    m_heights.insert(width, height);
-    return height;
-}
-
-QSize ClipboardRow::sizeHint() const
-{
-    // Before the first layout the row is as wide as a panel's content.
-    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized) ? this->width() : 346;
-    return { width, heightForWidth(width) };
-}
-
-void ClipboardRow::resizeEvent(QResizeEvent *event)
-{
-    QAbstractButton::resizeEvent(event);
-    // The title may wrap differently at the new width.
-    if (heightForWidth(width()) != height()) {
-        updateGeometry();
-    }
-}
-
-void ClipboardRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = SectionKit::scheme(*this);
-    const QRectF card = QRectF(rect());
+    const int row = index.row();
+    const ClipboardEntry &entry = m_list.entry(row);
+    const ColorScheme scheme = SectionKit::scheme(m_list);
+    const QRectF card = QRectF(option.rect.adjusted(0, 0, 0, -m_list.gap()));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const QPainterPath background = ContinuousCorners::roundedRect(card, cornerRadius);
     QColor fill = ThemeColor::tile().resolve(scheme);
-    if (isDown()) {
+    if (m_list.isPressed(row, ClipboardList::card)) {
         fill.setAlphaF(std::min(1.0, double(fill.alphaF()) * 2));
     }
-    painter.fillPath(background, fill);
-    if (hasFocus()) {
-        painter.setPen(QPen(ThemeColor::electric().resolve(scheme), 1.5));
-        painter.drawPath(background);
+    painter->fillPath(background, fill);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(ThemeColor::electric().resolve(scheme), 1.5));
+        painter->drawPath(background);
     }
 
     const QRectF content = card.adjusted(padding, padding, -padding, -padding);
-    paintPreview(painter,
-                 QRectF(content.left(), content.center().y() - previewSide / 2, previewSide, previewSide));
+    paintPreview(*painter,
+                 QRectF(content.left(), content.center().y() - previewSide / 2, previewSide, previewSide),
+                 entry);
 
-    const double lineWidth = textWidth(width());
-    int laidOut = 0;
-    const QTextLayout &title = titleLayout(lineWidth, laidOut);
-    const int lines = std::min(titleLines, laidOut);
+    const double lineWidth = textWidth(entry, int(card.width()));
+    const Title &title = laidOut(entry, lineWidth);
     const QFontMetricsF timeMetrics(timeFont());
-    const double titleHeight = lines * QFontMetricsF(titleFont()).lineSpacing();
+    const double titleHeight = title.lines * QFontMetricsF(titleFont()).lineSpacing();
     const double textLeft = content.left() + previewSide + spacing;
     const double textTop = content.center().y() - (titleHeight + timeMetrics.lineSpacing()) / 2;
-    painter.setPen(palette().color(QPalette::WindowText));
-    for (int index = 0; index < lines; ++index) {
-        title.lineAt(index).draw(&painter, { textLeft, textTop });
+    painter->setPen(option.palette.color(QPalette::WindowText));
+    for (int line = 0; line < title.lines; ++line) {
+        title.layout->lineAt(line).draw(painter, { textLeft, textTop });
     }
-    painter.setFont(timeFont());
-    painter.setPen(ThemeColor::muted().resolve(scheme));
-    const QString time = RelativeTime::describe(m_entry.added, m_now(), SectionKit::displayLocale());
-    painter.drawText(QRectF(textLeft, textTop + titleHeight, lineWidth, timeMetrics.lineSpacing()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     timeMetrics.elidedText(time, Qt::ElideRight, lineWidth));
+    painter->setFont(timeFont());
+    painter->setPen(ThemeColor::muted().resolve(scheme));
+    const QString time = RelativeTime::describe(entry.added, m_list.now(), SectionKit::displayLocale());
+    painter->drawText(QRectF(textLeft, textTop + titleHeight, lineWidth, timeMetrics.lineSpacing()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      timeMetrics.elidedText(time, Qt::ElideRight, lineWidth));
 
-    if (m_entry.favourite) {
+    if (entry.favourite) {
         const double side = starSide();
         SymbolCatalog::shared().draw(
-            painter, QRectF(content.right() - side, content.center().y() - side / 2, side, side),
+            *painter, QRectF(content.right() - side, content.center().y() - side / 2, side, side),
             u"star.fill"_s, ThemeColor::electric().resolve(scheme));
     }
+    painter->restore();
 }
 
-void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame)
+void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame, const ClipboardEntry &entry) const
 {
-    const ColorScheme scheme = SectionKit::scheme(*this);
+    const ColorScheme scheme = SectionKit::scheme(m_list);
     const auto symbol = [&](const QString &name, const ThemeColor &color) {
         const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::title));
         const QRectF box(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
         SymbolCatalog::shared().draw(painter, box, name, color.resolve(scheme));
     };
     const QPainterPath rounded = ContinuousCorners::roundedRect(frame, previewRadius);
-    switch (m_entry.kind) {
+    switch (entry.kind) {
     case ClipboardEntry::Kind::text:
         symbol(u"text.alignleft"_s, ThemeColor::muted());
         return;
@@ -358,17 +416,17 @@ void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame)
         symbol(u"link"_s, ThemeColor::electric());
         return;
     case ClipboardEntry::Kind::color:
-        painter.fillPath(rounded, ThemeColor::fromHex(m_entry.value));
+        painter.fillPath(rounded, ThemeColor::fromHex(entry.value));
         painter.setPen(QPen(QColor(255, 255, 255, 26), 1));
         painter.drawPath(rounded);
         return;
     case ClipboardEntry::Kind::file:
-        NativeIconCache::shared().iconForFile(m_entry.value).paint(&painter, frame.toAlignedRect());
+        NativeIconCache::shared().iconForFile(entry.value).paint(&painter, frame.toAlignedRect());
         return;
     case ClipboardEntry::Kind::image:
         break;
     }
-    const QImage &picture = thumbnail();
+    const QImage &picture = m_list.thumbnail(entry);
     if (picture.isNull()) {
         symbol(u"photo"_s, ThemeColor::muted());
         return;
@@ -384,71 +442,19 @@ void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame)
     painter.restore();
 }
 
-const QImage &ClipboardRow::thumbnail()
+bool ClipboardRow::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
 {
-    // Read once per row, when it is first drawn, off the main thread and only as large as the
-    // preview; the symbol shows until then.
-    if (!m_thumbnailRead) {
-        m_thumbnailRead = true;
-        if (const std::optional<QString> path = m_store.imageURL(m_entry)) {
-            connect(&m_thumbnailWork, &QFutureWatcherBase::finished, this, [this] {
-                m_thumbnail = m_thumbnailWork.result();
-                update();
-            });
-            const int side = int(std::ceil(previewSide * devicePixelRatioF()));
-            m_thumbnailWork.setFuture(
-                PanelWork::run([path = *path, side] { return thumbnailOf(path, side); }));
-        }
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+        QToolTip::showText(event->globalPos(), SectionKit::plainToolTip(m_list.rowName(index.row())),
+                           view->viewport());
+        return true;
     }
-    return m_thumbnail;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-QImage ClipboardRow::thumbnailOf(const QString &path, int side)
+void ClipboardRow::forget()
 {
-    const BoundedFile::Result file = BoundedFile::read(path, ClipboardStore::maximumImageBytes);
-    if (!file) {
-        return {};
-    }
-    try {
-        return PictureDecoder::covering(file.bytes, side);
-    } catch (const std::exception &failure) {
-        qCDebug(lcClipboard) << "A clipboard picture could not be shown:" << failure.what();
-        return {};
-    }
-}
-
-void ClipboardRow::mousePressEvent(QMouseEvent *event)
-{
-    m_pressedAt = event->position().toPoint();
-    QAbstractButton::mousePressEvent(event);
-}
-
-void ClipboardRow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton) || !isDown()
-        || (event->position().toPoint() - m_pressedAt).manhattanLength()
-            < QApplication::startDragDistance()) {
-        QAbstractButton::mouseMoveEvent(event);
-        return;
-    }
-    // A drag is not a click.
-    setDown(false);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(dragContents(m_entry, m_store).release());
-    drag->setPixmap(grab());
-    drag->setHotSpot(m_pressedAt);
-    drag->exec(Qt::CopyAction);
-}
-
-void ClipboardRow::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu menu(this);
-    for (QAction *action : menuActions(&menu)) {
-        if (action) {
-            menu.addAction(action);
-        } else {
-            menu.addSeparator();
-        }
-    }
-    menu.exec(event->globalPos());
+    m_lines.clear();
+    m_titles.clear();
 }

@@ -2,26 +2,21 @@
 
 #include "services/clipboard/ClipboardEntry.h"
 
-#include <QAbstractButton>
-#include <QDateTime>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
+#include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <functional>
 #include <memory>
 
-class ClipboardPanelModel;
+class ClipboardList;
 class ClipboardStore;
-class Opener;
 class QMimeData;
 
-// One remembered copy in the clipboard panel: a preview, the title in at most two lines, the
-// time it was copied and the favourite's star, on a rounded card. A click puts the entry back
-// on the clipboard, dragging carries it elsewhere, and the context menu copies, marks, shows a
-// file in its folder or removes. A picture's thumbnail is decoded off the main thread. Main thread
-// only.
-class ClipboardRow : public QAbstractButton
+// One remembered copy as the clipboard panel draws it: a preview, the title in at most two lines,
+// the time it was copied and the favourite's star, on a rounded card. A row lays out only what it
+// shows: its height asks whether the title takes one line or two, and the title is shortened to
+// two lines only when the row is drawn. Main thread only, but for thumbnailOf.
+class ClipboardRow : public QStyledItemDelegate
 {
     Q_OBJECT
 
@@ -32,65 +27,49 @@ public:
     static constexpr double previewSide = 34;
     static constexpr double previewRadius = 6;
 
-    // `now` gives the instant the time is written relative to.
-    ClipboardRow(ClipboardEntry entry, ClipboardPanelModel &model, ClipboardStore &store, Opener *opener,
-                 std::function<QDateTime()> now, QWidget *parent = nullptr);
-
-    const ClipboardEntry &entry() const { return m_entry; }
+    explicit ClipboardRow(ClipboardList &list);
+    ~ClipboardRow() override;
 
     // What the row shows as its title: "Image", a file's name, or the text with its line breaks
     // as spaces.
     static QString title(const ClipboardEntry &entry);
     // The text cut in its middle, at character boundaries and marked by an ellipsis, so that it
-    // takes at most two lines of `width` in the font; the text itself when it fits.
+    // takes at most two lines of `width` in the font; the text itself when it fits. Lays out no
+    // more of the text than about four lines hold.
     static QString shortened(const QString &text, const QFont &font, double width);
     // What a drag of the entry carries: the file, the picture's PNG or the text; nothing when
     // the file or picture is gone.
     static std::unique_ptr<QMimeData> dragContents(const ClipboardEntry &entry, const ClipboardStore &store);
-
     // The picture at `path`, a file of the history, read within the history's picture limit and
     // scaled to cover a square of `side` pixels; null when it cannot be shown. Any thread.
     static QImage thumbnailOf(const QString &path, int side);
 
-    // The context menu's items, in order (a null entry for the divider).
-    QList<QAction *> menuActions(QObject *parent);
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    // Forgets what was worked out for the rows: their entries changed.
+    void forget();
 
 private:
-    double textWidth(int width) const;
-    // The shortened title for the width, worked out again only when the width changes.
-    const QString &titleFor(double width) const;
-    // That title laid out in lines of the width, again only when the width changes; `lines` is
-    // how many it took, counted up to one past the most shown.
-    const QTextLayout &titleLayout(double width, int &lines) const;
-    void paintPreview(QPainter &painter, const QRectF &frame);
-    const QImage &thumbnail();
+    // What a row worked out for its title at a width, kept while its entry stays.
+    struct Title
+    {
+        double width = -1;
+        int lines = 0;
+        std::shared_ptr<QTextLayout> layout;
+    };
 
-    ClipboardEntry m_entry;
-    ClipboardPanelModel &m_model;
-    ClipboardStore &m_store;
-    Opener *m_opener;
-    std::function<QDateTime()> m_now;
-    QPoint m_pressedAt;
-    mutable double m_titleWidth = -1;
-    mutable QString m_title;
-    // Shaping the title is most of what a row costs, and the layout asks for the height at the
-    // same few widths on every pass: each is shaped once.
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable double m_layoutWidth = -1;
-    mutable int m_layoutLines = 0;
-    mutable QHash<int, int> m_heights;
-    bool m_thumbnailRead = false;
-    QFutureWatcher<QImage> m_thumbnailWork;
-    QImage m_thumbnail;
+    static double textWidth(const ClipboardEntry &entry, int width);
+    // The title's lines at the width: 1 or 2.
+    int lines(const ClipboardEntry &entry, double width) const;
+    const Title &laidOut(const ClipboardEntry &entry, double width) const;
+    void paintPreview(QPainter &painter, const QRectF &frame, const ClipboardEntry &entry) const;
+
+    ClipboardList &m_list;
+    // By entry id.
+    mutable QHash<QUuid, QHash<int, int>> m_lines;
+    mutable QHash<QUuid, Title> m_titles;
 };
