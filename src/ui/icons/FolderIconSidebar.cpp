@@ -3,20 +3,16 @@
 #include "model/common/CountText.h"
 #include "platform/painting/ContinuousCorners.h"
 #include "services/icons/FolderIconModel.h"
+#include "ui/icons/FolderChangedList.h"
 #include "ui/theme/DividerLine.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QEvent>
-#include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,25 +30,6 @@ QLabel *sidebarLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *pa
     label->setFont(Theme::textFont(size, weight, Theme::TextFace::standard));
     return label;
 }
-
-// A changed folder's name: cut at its end with an ellipsis when the row is too narrow.
-class FolderNameLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 } // namespace
 
@@ -103,7 +80,7 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     , m_model(model)
     , m_changed(new QWidget(this))
     , m_caption(sidebarLabel(Theme::TextSize::micro, Theme::TextWeight::regular, m_changed))
-    , m_scroll(new QScrollArea(m_changed))
+    , m_list(new FolderChangedList(changedHeight, m_changed))
 {
     setFixedWidth(width);
     auto *layout = new QVBoxLayout(this);
@@ -140,18 +117,14 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     changed->addSpacing(6 + rowGap);
     changed->addWidget(m_caption);
     changed->addSpacing(rowGap);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setAccessibleName(u"Changed folders"_s);
-    changed->addWidget(m_scroll);
+    changed->addWidget(m_list);
     // As high as its rows; the space above it stays with the stretch.
     m_changed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_changed);
 
+    connect(m_list, &FolderChangedList::resetRequested, this,
+            [this](const CustomizedFolder &record) { m_model.reset(record); });
     connect(&m_model, &FolderIconModel::changed, this, &FolderIconSidebar::refresh);
     refresh();
 }
@@ -161,77 +134,26 @@ void FolderIconSidebar::refresh()
     for (FolderIconSidebarRow *row : std::as_const(m_rows)) {
         row->setChecked(row->category() == m_model.category());
     }
-    rebuildChanged();
+    showChanged();
 }
 
-void FolderIconSidebar::rebuildChanged()
+void FolderIconSidebar::showChanged()
 {
     const QList<CustomizedFolder> &records = m_model.customized();
-    QList<QUuid> ids;
-    for (const CustomizedFolder &record : records) {
-        ids.append(record.id);
-    }
     m_changed->setVisible(!records.isEmpty());
-    const qsizetype count = records.size();
-    m_caption->setText(CountText::of(count, u"folder"_s, u"folders"_s) + u" changed"_s);
-    const ColorScheme scheme = Theme::scheme(palette());
+    m_caption->setText(CountText::of(records.size(), u"folder"_s, u"folders"_s) + u" changed"_s);
     QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, ThemeColor::muted().resolve(scheme));
+    captionPalette.setColor(QPalette::WindowText, ThemeColor::muted().resolve(Theme::scheme(palette())));
     m_caption->setPalette(captionPalette);
-    if (ids == m_shown && m_list) {
-        return;
-    }
-    m_shown = ids;
-    // The old list may hold the button whose click led here: it goes once that click is over.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_list = new QWidget;
-    auto *rows = new QVBoxLayout(m_list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    for (const CustomizedFolder &record : records) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto *name = new FolderNameLabel(m_list);
-        name->setTextFormat(Qt::PlainText);
-        name->setFont(
-            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-        const QString folderName = QFileInfo(record.path).fileName();
-        name->setText(folderName);
-        name->setAccessibleName(folderName);
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *reset = new QPushButton(u"Reset"_s, m_list);
-        reset->setFlat(true);
-        reset->setFont(
-            Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
-        reset->setAccessibleName(u"Reset "_s + folderName);
-        reset->setCursor(Qt::PointingHandCursor);
-        QPalette resetPalette = reset->palette();
-        resetPalette.setColor(QPalette::ButtonText, ThemeColor::muted().resolve(scheme));
-        reset->setPalette(resetPalette);
-        connect(reset, &QPushButton::clicked, this, [this, record] { m_model.reset(record); });
-        row->addWidget(name, 1);
-        row->addWidget(reset);
-        rows->addLayout(row);
-    }
-    rows->addStretch();
-    m_scroll->setWidget(m_list);
-    // Set after setWidget, which turns it on.
-    m_list->setAutoFillBackground(false);
-    m_list->adjustSize();
-    m_scroll->setFixedHeight(std::min(changedHeight, m_list->sizeHint().height()));
+    m_list->folders().setRecords(records);
 }
 
 void FolderIconSidebar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        // The caption and the rows' buttons are coloured for a scheme: made again for the new one.
-        m_shown.clear();
-        rebuildChanged();
+        // The caption is coloured for a scheme: coloured again for the new one.
+        showChanged();
     }
 }
 

@@ -4,10 +4,9 @@
 #include <QWidget>
 #include <optional>
 
+class FolderChangedList;
 class FolderIconModel;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 // One row of the folder icons sidebar: a symbol and a name, filled with the accent colour when
 // it is the chosen category.
@@ -31,7 +30,7 @@ private:
 };
 
 // The folder icons window's sidebar: its title, "All" and the library's categories, and at its
-// foot the folders already changed, each with a Reset button.
+// foot the folders already changed, each with a Reset button, drawn only where in view.
 class FolderIconSidebar : public QWidget
 {
     Q_OBJECT
@@ -46,6 +45,7 @@ public:
     QList<FolderIconSidebarRow *> rows() const { return m_rows; }
     QLabel *changedCaption() const { return m_caption; }
     QWidget *changedSection() const { return m_changed; }
+    FolderChangedList *changedList() const { return m_list; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,14 +53,11 @@ protected:
 
 private:
     void refresh();
-    void rebuildChanged();
+    void showChanged();
 
     FolderIconModel &m_model;
     QList<FolderIconSidebarRow *> m_rows;
     QWidget *m_changed;
     QLabel *m_caption;
-    QScrollArea *m_scroll;
-    QWidget *m_list = nullptr;
-    // The records the list shows, by id, to rebuild it only when they change.
-    QList<QUuid> m_shown;
+    FolderChangedList *m_list;
 };

@@ -15,6 +15,7 @@
 #include "support/MemoryFolderIconSetter.h"
 #include "support/PaintRecorder.h"
 #include "support/Pictures.h"
+#include "ui/icons/FolderChangedList.h"
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
 #include "ui/icons/FolderIconTargetCard.h"
@@ -22,6 +23,7 @@
 #include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -274,14 +276,18 @@ private Q_SLOTS:
         QTRY_VERIFY(window.picker->sidebar()->changedSection()->isVisibleTo(window.picker.get()));
         // Renamed since: the line names it as it is now.
         QVERIFY(QDir().rename(projects, window.folder.filePath(u"home/Work"_s)));
-        auto *reset = window.picker->sidebar()->changedSection()->findChild<QPushButton *>();
-        QVERIFY(reset);
-        QCOMPARE(reset->accessibleName(), u"Reset Projects"_s);
+        FolderChangedList &list = *window.picker->sidebar()->changedList();
+        QCOMPARE(list.rowCount(), 1);
+        // To a screen reader the row is the folder's name with a Reset action.
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&list)->child(0);
+        QCOMPARE(row->text(QAccessible::Name), u"Projects"_s);
+        QCOMPARE(row->actionInterface()->actionNames(), QStringList { u"Reset"_s });
         // A changed folder's row is its name and its button, with no tooltip.
         for (const QWidget *part : window.picker->sidebar()->changedSection()->findChildren<QWidget *>()) {
             QVERIFY2(part->toolTip().isEmpty(), qPrintable(part->toolTip()));
         }
-        QTest::mouseClick(reset, Qt::LeftButton);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.partRect(0, FolderChangedList::reset).center());
         QTRY_COMPARE(window.status(), u"“Work” is back to its normal icon."_s);
         QCOMPARE(window.statusColour(), muted);
         QVERIFY(window.model->customized().isEmpty());
@@ -370,8 +376,7 @@ private Q_SLOTS:
         QVERIFY(line);
         QCOMPARE(line->y(), 6);
         const QLabel *caption = sidebar.changedCaption();
-        const auto *list = section->findChild<QScrollArea *>();
-        QVERIFY(list);
+        const QWidget *list = sidebar.changedList();
         QCOMPARE(caption->y() - (line->y() + line->height()), 10);
         QCOMPARE(list->y() - (caption->y() + caption->height()), 4);
     }
@@ -392,9 +397,16 @@ private Q_SLOTS:
         window.picker->setPalette(Theme::palette(ColorScheme::dark));
         const QColor muted = ThemeColor::muted().resolve(ColorScheme::dark);
         QCOMPARE(sidebar.changedCaption()->palette().color(QPalette::WindowText), muted);
-        QPushButton *reset = nullptr;
-        QTRY_VERIFY((reset = sidebar.changedSection()->findChild<QPushButton *>()) && reset->isVisible());
-        QCOMPARE(reset->palette().color(QPalette::ButtonText), muted);
+        FolderChangedList &list = *sidebar.changedList();
+        QTRY_VERIFY(list.isVisible() && list.rowCount() == 1);
+        QTRY_VERIFY(list.viewport()->rect().contains(list.rowRect(0)));
+        PaintRecorder recorder(list.viewport()->size());
+        list.viewport()->render(&recorder);
+        const auto reset
+            = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
+                           [](const PaintRecorder::Mark &mark) { return mark.text == u"Reset"_s; });
+        QVERIFY(reset != recorder.marks().cend());
+        QCOMPARE(reset->color, muted);
     }
 
     // The search field's glass is drawn for its 13-point text and kept 6 points from it.
@@ -586,23 +598,20 @@ private Q_SLOTS:
         changed.picker->resize(980, 680);
         changed.model->setSelected(changed.model->entries().first());
         changed.model->apply();
-        QWidget &sidebar = *changed.picker->sidebar();
+        FolderChangedList &list = *changed.picker->sidebar()->changedList();
         QTRY_COMPARE(changed.model->customized().size(), 1);
-        QLabel *name = nullptr;
-        for (QLabel *label : sidebar.findChildren<QLabel *>()) {
-            if (label->text() == longName.left(120)) {
-                name = label;
-            }
-        }
-        QVERIFY(name);
-        QCOMPARE(name->accessibleName(), longName.left(120));
-        PaintRecorder recorder(name->size());
+        QTRY_COMPARE(list.rowCount(), 1);
+        QTRY_VERIFY(list.viewport()->rect().contains(list.rowRect(0)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&list)->child(0)->text(QAccessible::Name),
+                 longName.left(120));
+        const QRect name = list.partRect(0, FolderChangedList::name);
+        PaintRecorder recorder(list.viewport()->size());
         QPainter painter(&recorder);
-        name->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        list.viewport()->render(&painter);
         painter.end();
-        QCOMPARE(recorder.texts().size(), 1);
+        QCOMPARE(recorder.texts().size(), 2);
         QVERIFY2(recorder.texts().first().endsWith(u'…'), qPrintable(recorder.texts().first()));
-        QVERIFY(recorder.marks().first().rect.right() <= name->width() + 0.5);
+        QVERIFY(recorder.marks().first().rect.right() <= name.right() + 1.5);
     }
 
     // The window opens at once whatever lies at the list's place and says the list cannot be
@@ -623,6 +632,54 @@ private Q_SLOTS:
         QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
         QCOMPARE(window.setter.calls.size(), 1);
         QVERIFY(window.model->customized().isEmpty());
+    }
+
+    // 5,000 changed folders (1.5 MB of records): the sidebar builds no widget for a row and draws
+    // only the rows in view; scrolled to its end it shows the oldest.
+    void manyChangedFoldersBuildOnlyTheRowsInView()
+    {
+        QJsonArray folders;
+        for (int index = 0; index < 5000; ++index) {
+            folders.append(QJsonObject {
+                { u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
+                { u"path"_s,
+                  u"/home/a/Projects/Client work, invoices and the quarterly figures %1"_s.arg(index) },
+                { u"identity"_s, QJsonObject { { u"device"_s, 1 }, { u"inode"_s, 100 + index } } },
+                { u"updated"_s, index } });
+        }
+        const QByteArray record
+            = QJsonDocument(QJsonObject { { u"version"_s, 1 }, { u"folders"_s, folders } }).toJson();
+        QVERIFY(record.size() > 1'000'000);
+        Window window(smallLibrary(), record);
+        window.picker->resize(980, 680);
+        window.picker->show();
+        FolderIconSidebar &sidebar = *window.picker->sidebar();
+        QTRY_COMPARE(window.model->customized().size(), 5000);
+        QCOMPARE(sidebar.changedCaption()->text(), u"5000 folders changed"_s);
+        QVERIFY(sidebar.changedSection()->isVisibleTo(window.picker.get()));
+        QVERIFY2(sidebar.findChildren<QWidget *>().size() < 40,
+                 qPrintable(QString::number(sidebar.findChildren<QWidget *>().size())));
+
+        FolderChangedList &list = *sidebar.changedList();
+        QTRY_COMPARE(list.height(), FolderIconSidebar::changedHeight);
+        QCOMPARE(list.rowRect(1).top() - list.rowRect(0).bottom() - 1, FolderChangedList::rowGap);
+        const auto drawnNames = [&] {
+            PaintRecorder recorder(list.viewport()->size());
+            list.viewport()->render(&recorder);
+            QStringList names;
+            for (const QString &text : recorder.texts()) {
+                if (text != u"Reset"_s) {
+                    names.append(text);
+                }
+            }
+            return names;
+        };
+        const QStringList first = drawnNames();
+        QVERIFY2(!first.isEmpty() && first.size() <= 10, qPrintable(first.join(u'|')));
+        QVERIFY(first.constFirst().startsWith(u"Client work"_s));
+        list.scrollToBottom();
+        QVERIFY(drawnNames().constLast().startsWith(u"Client work"_s));
+        QCOMPARE(list.rowRect(4999).bottom(), list.viewport()->height() - 1);
     }
 
     void noLibrary()
