@@ -11,7 +11,9 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QCursor>
+#include <QPixmapCache>
 #include <algorithm>
+#include <malloc.h>
 
 using namespace std::chrono_literals;
 
@@ -99,7 +101,17 @@ void WidgetOpener::closePanel()
     WidgetPanelWindow *panel = m_panel;
     m_panel = nullptr;
     panel->close();
+    // Once the panel is gone, so is what it left behind: the pictures the style kept of its
+    // controls, keyed by their palettes, which no control of a later panel has, and the pages the
+    // allocator would otherwise keep of what the panel freed.
+    connect(panel, &QObject::destroyed, this, &WidgetOpener::releaseClosedPanel, Qt::QueuedConnection);
     panel->deleteLater();
+}
+
+void WidgetOpener::releaseClosedPanel()
+{
+    QPixmapCache::clear();
+    malloc_trim(0);
 }
 
 void WidgetOpener::scheduleAppPreview(const QString &path, bool inside)

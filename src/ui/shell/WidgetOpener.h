@@ -42,6 +42,7 @@ public:
 
 private:
     void openPanel(const DockWidget &widget);
+    void releaseClosedPanel();
 
     AppStore &m_store;
     ShellWindows &m_windows;

@@ -21,6 +21,7 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QDir>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +178,7 @@ private Q_SLOTS:
     void aClickDoesWhatTheTileIsFor();
     void thePanelClosesBeforeAnEditorOpens();
     void thePanelClosesWhenItsContentAsks();
+    void aClosedPanelLeavesNoPicturesBehind();
     void theAppIconEditorNamesTheApp_data();
     void theAppIconEditorNamesTheApp();
     void aRestOnARunningAppShowsItsWindows_data();
@@ -449,6 +451,23 @@ void ShellCommandsTest::thePanelClosesWhenItsContentAsks()
     Q_EMIT panel->panel().folderIconsRequested();
     QTRY_VERIFY(!panel);
     QCOMPARE(shell.effects(), QStringList { u"folder icons"_s });
+}
+
+// A closed panel gives back what it took: the pictures the style kept of its controls, keyed by
+// their palettes, which no control of a later panel has, go once the panel has.
+void ShellCommandsTest::aClosedPanelLeavesNoPicturesBehind()
+{
+    Shell shell;
+    shell.widgets->open(widget(u"clipboard"_s));
+    QPointer<WidgetPanelWindow> panel = shell.widgets->panel();
+    panel->grab();
+    const QString drawn = u"a picture the style kept of a control of the panel"_s;
+    QVERIFY(QPixmapCache::insert(drawn, QPixmap(64, 64)));
+    QPixmap found;
+    QVERIFY(QPixmapCache::find(drawn, &found));
+    shell.widgets->closePanel();
+    QTRY_VERIFY(!panel);
+    QTRY_VERIFY(!QPixmapCache::find(drawn, &found));
 }
 
 void ShellCommandsTest::theAppIconEditorNamesTheApp_data()
