@@ -23,7 +23,7 @@ namespace {
 
 // Between the open button, the reveal button and the remove button, and between the thumbnail
 // and the name.
-constexpr int partSpacing = 8;
+constexpr int partSpacing = Theme::defaultSpacing;
 
 double symbolSide()
 {

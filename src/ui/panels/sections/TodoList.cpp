@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Between the tick, the text and the remove button.
-constexpr int partSpacing = 8;
+constexpr int partSpacing = Theme::defaultSpacing;
 // The rows that changed, one by one up to this many; more are told as one stretch.
 constexpr qsizetype rowsToldOneByOne = 64;
 // What a line edit keeps between its edge and its text.
