@@ -1,6 +1,6 @@
 #include "platform/AccessoryBattery.h"
 
-#include <QStringView>
+#include <QCollator>
 #include <algorithm>
 #include <cmath>
 
@@ -31,63 +31,15 @@ std::optional<AccessoryBattery> AccessoryBattery::from(quint64 id, const QVarian
     return AccessoryBattery { id, model.toString(), int(whole) };
 }
 
-namespace {
-
-// The run of digits or of other characters that starts at index.
-QStringView run(QStringView text, qsizetype index)
+void AccessoryBattery::sort(QList<AccessoryBattery> &batteries, const QLocale &locale)
 {
-    const bool digits = text.at(index).isDigit();
-    qsizetype end = index;
-    while (end < text.size() && text.at(end).isDigit() == digits) {
-        ++end;
-    }
-    return text.mid(index, end - index);
-}
-
-// Digit runs by their value (however long), other runs case aside, as a file manager orders
-// names; the same in every locale.
-int compareNames(QStringView a, QStringView b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const QStringView left = run(a, i);
-        const QStringView right = run(b, j);
-        i += left.size();
-        j += right.size();
-        if (left.front().isDigit() && right.front().isDigit()) {
-            const auto significant = [](QStringView digits) {
-                qsizetype zeros = 0;
-                while (zeros + 1 < digits.size() && digits.at(zeros) == u'0') {
-                    ++zeros;
-                }
-                return digits.mid(zeros);
-            };
-            const QStringView x = significant(left);
-            const QStringView y = significant(right);
-            if (x.size() != y.size()) {
-                return x.size() < y.size() ? -1 : 1;
-            }
-            if (const int order = x.compare(y); order != 0) {
-                return order;
-            }
-            continue;
-        }
-        if (const int order = left.compare(right, Qt::CaseInsensitive); order != 0) {
-            return order;
-        }
-    }
-    if (i < a.size()) {
-        return 1;
-    }
-    return j < b.size() ? -1 : 0;
-}
-
-} // namespace
-
-void AccessoryBattery::sort(QList<AccessoryBattery> &batteries)
-{
-    std::stable_sort(batteries.begin(), batteries.end(), [](const AccessoryBattery &a, const AccessoryBattery &b) {
-        return compareNames(a.name, b.name) < 0;
-    });
+    // The C locale's collation compares code points and knows no numbers: names in it are
+    // ordered as English ones are.
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(batteries.begin(), batteries.end(),
+                     [&](const AccessoryBattery &a, const AccessoryBattery &b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -21,7 +22,9 @@ struct AccessoryBattery
     // text, "Percentage" a number whose whole part lies in 0 to 100, and not "PowerSupply"
     // (this computer's own batteries and mains). None otherwise.
     static std::optional<AccessoryBattery> from(quint64 id, const QVariantMap &properties);
-    // Ordered by name as people order names: case aside, runs of digits by their value
-    // ("Mouse 2" before "Mouse 10"); equal names keep their order.
-    static void sort(QList<AccessoryBattery> &batteries);
+    // Ordered by name as people of the locale order names: by its collation, case aside, runs
+    // of digits by their value ("Mouse 2" before "Mouse 10", "Émile Mouse" before "Zebra
+    // Keyboard"); equal names keep their order. The first call loads the collation tables,
+    // tens of milliseconds when the disk cache is cold.
+    static void sort(QList<AccessoryBattery> &batteries, const QLocale &locale = QLocale());
 };

@@ -3,6 +3,8 @@
 #include "platform/dbus/DBusCalls.h"
 
 #include <QDBusMessage>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,10 @@ QCoro::Task<QList<AccessoryBattery>> UPowerAccessorySensors::batteries()
             readings.append(*reading);
         }
     }
-    AccessoryBattery::sort(readings);
-    co_return readings;
+    // Sorted away from the caller's thread: the first collation loads its tables.
+    QFuture<QList<AccessoryBattery>> sorting = QtConcurrent::run([readings]() mutable {
+        AccessoryBattery::sort(readings);
+        return readings;
+    });
+    co_return co_await sorting;
 }

@@ -75,6 +75,10 @@ private Q_SLOTS:
         QTest::newRow("leading zeros") << QStringList { "Pad 010", "Pad 9" } << QStringList { "Pad 9", "Pad 010" };
         QTest::newRow("a longer name after its start") << QStringList { "Mouse 2 Pro", "Mouse 2" }
                                                        << QStringList { "Mouse 2", "Mouse 2 Pro" };
+        QTest::newRow("an accented letter by its letter") << QStringList { "Zebra Keyboard", "Émile Mouse" }
+                                                          << QStringList { "Émile Mouse", "Zebra Keyboard" };
+        QTest::newRow("an accent after its plain letter") << QStringList { "Mouse é", "Mouse f", "Mouse e" }
+                                                          << QStringList { "Mouse e", "Mouse é", "Mouse f" };
     }
 
     void sortsNamesAsPeopleDo()
@@ -86,6 +90,30 @@ private Q_SLOTS:
             batteries.append({ quint64(batteries.size()), name, 50 });
         }
         AccessoryBattery::sort(batteries);
+        QStringList result;
+        for (const AccessoryBattery &battery : batteries) {
+            result.append(battery.name);
+        }
+        QCOMPARE(result, sorted);
+    }
+
+    // The order is the user's locale's: a Swedish reader finds Ö after Z, a German one with O.
+    void sortsNamesInTheLocalesOrder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("German") << "de_DE" << QStringList { "Mouse", "Öland Keyboard", "Zebra Pad" };
+        QTest::newRow("Swedish") << "sv_SE" << QStringList { "Mouse", "Zebra Pad", "Öland Keyboard" };
+    }
+
+    void sortsNamesInTheLocalesOrder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, sorted);
+        QList<AccessoryBattery> batteries { { 1, "Zebra Pad", 10 },
+                                            { 2, "Öland Keyboard", 20 },
+                                            { 3, "Mouse", 30 } };
+        AccessoryBattery::sort(batteries, QLocale(locale));
         QStringList result;
         for (const AccessoryBattery &battery : batteries) {
             result.append(battery.name);
