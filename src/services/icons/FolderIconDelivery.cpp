@@ -1,6 +1,7 @@
 #include "services/icons/FolderIconDelivery.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BlockingPool.h"
 #include "model/common/SavingFailure.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
@@ -11,6 +12,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -27,6 +30,29 @@ QString sentence(FolderIconDelivery::Failure failure)
     }
     return {};
 }
+
+// The cache file of an entry in `folder`, the folder made first; none for an entry without a
+// well-formed digest or when the folder cannot be made.
+std::optional<QString> cachePath(const QString &folder, const FolderIconEntry &entry)
+{
+    if (!entry.digest || !FolderIconCatalog::isWellFormedDigest(*entry.digest)) {
+        return std::nullopt;
+    }
+    try {
+        AtomicFile::makeFolders(folder);
+        return folder + u'/' + *entry.digest + QStringLiteral(".webp");
+    } catch (const DomainError &error) {
+        qCWarning(lcIcons) << "The folder icon cache could not be made:" << error.what();
+        return std::nullopt;
+    }
+}
+
+// What came of checking and keeping a body: the sentence of a failure, or none.
+struct Kept
+{
+    bool corrupt = false;
+    QString failure;
+};
 
 } // namespace
 
@@ -69,12 +95,20 @@ QString FolderIconDelivery::defaultCacheFolder()
 }
 
 FolderIconDelivery::FolderIconDelivery(QString cacheFolder, QUrl origin, Clock &clock,
-                                       QNetworkAccessManager &network)
+                                       QNetworkAccessManager &network, QThreadPool &executor)
     : m_cacheFolder(std::move(cacheFolder))
     , m_origin(std::move(origin))
     , m_clock(clock)
     , m_network(network)
+    , m_executor(executor)
 {
+}
+
+QThreadPool &FolderIconDelivery::defaultExecutor()
+{
+    // The cache folder may lie on a mount that hangs: never Qt's shared pool.
+    static QThreadPool &pool = BlockingPool::make(2);
+    return pool;
 }
 
 QString FolderIconDelivery::cacheDirectory() const
@@ -85,15 +119,7 @@ QString FolderIconDelivery::cacheDirectory() const
 
 std::optional<QString> FolderIconDelivery::cachedPath(const FolderIconEntry &entry) const
 {
-    if (!entry.digest || !FolderIconCatalog::isWellFormedDigest(*entry.digest)) {
-        return std::nullopt;
-    }
-    try {
-        return cacheDirectory() + u'/' + *entry.digest + QStringLiteral(".webp");
-    } catch (const DomainError &error) {
-        qCWarning(lcIcons) << "The folder icon cache could not be made:" << error.what();
-        return std::nullopt;
-    }
+    return cachePath(m_cacheFolder, entry);
 }
 
 bool FolderIconDelivery::isAvailable(const FolderIconEntry &entry) const
@@ -104,13 +130,20 @@ bool FolderIconDelivery::isAvailable(const FolderIconEntry &entry) const
 
 QCoro::Task<QString> FolderIconDelivery::fetch(FolderIconEntry entry)
 {
-    const std::optional<QString> target = cachedPath(entry);
-    if (!target) {
+    const std::optional<QString> cached = cachedPath(entry);
+    if (!cached) {
         throw Error(Failure::notDownloaded);
     }
-    if (QFileInfo::exists(*target)) {
-        co_return *target;
+    const QString target = *cached;
+    if (QFileInfo::exists(target)) {
+        co_return target;
     }
+    // What the fetch needs of this object once the transfer has started: the object may go
+    // while the fetch waits. The body is checked and written on the background executor, whichever
+    // thread asks: hashing megabytes takes tens of milliseconds, and the folder may lie on a
+    // slow mount.
+    const QString folder = m_cacheFolder;
+    QThreadPool &executor = m_executor;
     const QString digest = *entry.digest;
     QUrl address = m_origin;
     address.setPath(address.path() + QStringLiteral("/assets/") + digest + QStringLiteral(".webp"));
@@ -160,16 +193,28 @@ QCoro::Task<QString> FolderIconDelivery::fetch(FolderIconEntry entry)
         || status.toInt() != 200 || transfer->body.isEmpty()) {
         throw Error(Failure::unavailable);
     }
-    const QString received
-        = QString::fromLatin1(QCryptographicHash::hash(transfer->body, QCryptographicHash::Sha256).toHex());
-    if (received != digest) {
+    QFuture<Kept> keeping = QtConcurrent::run(&executor, [transfer, digest, target, folder] {
+        Kept outcome;
+        const QString received = QString::fromLatin1(
+            QCryptographicHash::hash(transfer->body, QCryptographicHash::Sha256).toHex());
+        if (received != digest) {
+            outcome.corrupt = true;
+            return outcome;
+        }
+        try {
+            AtomicFile::write(target, transfer->body);
+        } catch (const PosixError &failure) {
+            outcome.failure
+                = SavingFailure::sentence(QStringLiteral("That folder icon"), folder, failure.code());
+        }
+        return outcome;
+    });
+    const Kept kept = co_await keeping;
+    if (kept.corrupt) {
         throw Error(Failure::corrupt);
     }
-    try {
-        AtomicFile::write(*target, transfer->body);
-    } catch (const PosixError &failure) {
-        throw DomainError(
-            SavingFailure::sentence(QStringLiteral("That folder icon"), m_cacheFolder, failure.code()));
+    if (!kept.failure.isEmpty()) {
+        throw DomainError(kept.failure);
     }
-    co_return *target;
+    co_return target;
 }

@@ -12,6 +12,7 @@
 
 class Clock;
 class QNetworkAccessManager;
+class QThreadPool;
 
 // The folder icon library's artwork that does not ship: fetched from the delivery host the
 // first time it is needed, checked against its digest and kept in a cache folder under that
@@ -45,9 +46,14 @@ public:
     // $XDG_CACHE_HOME/com.brackenfold.Halvorn/FolderIcons.
     static QString defaultCacheFolder();
 
+    // The background executor of the program's fetches.
+    static QThreadPool &defaultExecutor();
+
     // Keeps artwork in `cacheFolder`, fetched from `origin` through `network` (the calling
-    // thread's, which must outlive every fetch), timed on `clock`.
-    FolderIconDelivery(QString cacheFolder, QUrl origin, Clock &clock, QNetworkAccessManager &network);
+    // thread's, which must outlive every fetch), timed on `clock`; a body is checked and
+    // written on `executor`.
+    FolderIconDelivery(QString cacheFolder, QUrl origin, Clock &clock, QNetworkAccessManager &network,
+                       QThreadPool &executor = defaultExecutor());
 
     // The cache folder, created with its parents when missing. Throws IoError.
     QString cacheDirectory() const;
@@ -61,9 +67,10 @@ public:
     // /assets/<digest>.webp, following redirects that stay on HTTPS, a 200 answer of 1 to
     // largestBody bytes within the time-out, whose SHA-256 is the digest, written atomically.
     // Throws Error (notDownloaded for an entry without a digest, unavailable, corrupt with
-    // nothing written) or DomainError when the file cannot be written. Main thread; the network work is
-    // asynchronous. Nothing of this object is used after the transfer starts, so it may go
-    // while a fetch waits.
+    // nothing written) or DomainError when the file cannot be written. Called on the main thread,
+    // it does no more there than look for the cache file and start the transfer: hashing the body
+    // and writing it run on the background executor. Nothing of this object is used after the
+    // transfer starts, so it may go while a fetch waits.
     QCoro::Task<QString> fetch(FolderIconEntry entry);
 
     struct Transfer;
@@ -73,4 +80,5 @@ private:
     QUrl m_origin;
     Clock &m_clock;
     QNetworkAccessManager &m_network;
+    QThreadPool &m_executor;
 };

@@ -7,9 +7,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +218,34 @@ private Q_SLOTS:
 
         QCOMPARE(finished(std::move(fetching)).failure, Failure::unavailable);
         QVERIFY(cachedFiles().isEmpty());
+    }
+
+    // Called on the main thread, a fetch hashes and writes the body on its background executor:
+    // while that executor is busy, the main thread goes on and nothing is written.
+    void theBodyIsKeptOnTheBackgroundExecutor()
+    {
+        QThreadPool executor;
+        executor.setMaxThreadCount(1);
+        QSemaphore held;
+        FolderIconDelivery delivery(cacheFolder(), m_server.url(u"/library"_s), m_clock, m_network, executor);
+        const QByteArray artwork(FolderIconDelivery::largestBody, 'w');
+        const FolderIconEntry entry = remoteEntry(artwork);
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) {
+            // From the request on, the executor is taken.
+            executor.start([&held] { held.acquire(); });
+            socket.write(HttpsTestServer::answer(200, artwork));
+        });
+        QCoro::Task<FetchOutcome> fetching = outcomeOf(delivery.fetch(entry));
+        QTRY_COMPARE(requestCount(), 1);
+        QTest::qWait(1000);
+        QVERIFY(!fetching.isReady());
+        QVERIFY(cachedFiles().isEmpty());
+
+        held.release();
+        const FetchOutcome outcome = QCoro::waitFor(std::move(fetching));
+        QCOMPARE(outcome.failure, std::nullopt);
+        QCOMPARE(readFile(outcome.path), artwork);
+        executor.waitForDone();
     }
 
     void entryWithoutDigestIsNotDownloaded()
