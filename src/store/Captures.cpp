@@ -97,35 +97,27 @@ QCoro::Task<> Captures::takeScreenshot(QString path)
 void Captures::toggleRecording()
 {
     if (m_recording) {
-        stopRecording();
+        finishRecorder();
         setRecording(false);
         return;
     }
-    // Pressed again while the microphone is looked for or the input waits for the sound
-    // server: the memo is given up.
-    if (m_starting) {
-        stopRecording();
-        return;
-    }
-    m_starting = true;
-    startRecording(++m_start);
+    // Every press asks for the microphone, also while an earlier answer is awaited: each answer
+    // makes a recorder of its own, the later one taking the earlier one's place.
+    startRecording(m_shutDowns);
 }
 
-QCoro::Task<> Captures::startRecording(quint64 start)
+QCoro::Task<> Captures::startRecording(quint64 shutDowns)
 {
     const QPointer<Captures> self(this);
     const bool microphone = co_await VoiceRecorder::findMicrophone();
-    if (self && start == self->m_start) {
-        self->beginRecording(start, microphone);
+    if (self && shutDowns == self->m_shutDowns) {
+        self->beginRecording(microphone);
     }
 }
 
-void Captures::beginRecording(quint64 start, bool microphone)
+void Captures::beginRecording(bool microphone)
 {
-    const auto fail = [this](const QString &message) {
-        m_starting = false;
-        Q_EMIT failed(message);
-    };
+    const auto fail = [this](const QString &message) { Q_EMIT failed(message); };
     if (!microphone) {
         fail(QStringLiteral("Microphone access is required to record."));
         return;
@@ -137,11 +129,10 @@ void Captures::beginRecording(quint64 start, bool microphone)
              + u'.');
         return;
     }
-    // The previous recorder is finished before it goes.
-    if (m_recorder) {
-        m_recorder->stop();
-    }
+    // The previous recorder is finished before it goes, and its word is no longer heard.
+    finishRecorder();
     m_recorder.reset();
+    const quint64 start = m_start;
     QString path;
     try {
         path = reserveMemoFile(m_folders.voiceMemos, m_clock.now().toSecsSinceEpoch());
@@ -161,7 +152,6 @@ void Captures::beginRecording(quint64 start, bool microphone)
     m_recorder->record(
         [this, start](bool started) {
             if (start == m_start) {
-                m_starting = false;
                 setRecording(started);
             }
         },
@@ -175,8 +165,13 @@ void Captures::beginRecording(quint64 start, bool microphone)
 
 void Captures::stopRecording()
 {
+    ++m_shutDowns;
+    finishRecorder();
+}
+
+void Captures::finishRecorder()
+{
     ++m_start;
-    m_starting = false;
     m_away = false;
     if (m_recorder) {
         m_recorder->stop();

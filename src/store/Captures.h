@@ -39,11 +39,12 @@ public:
     // While recording: the sound server went away, and the memo goes on once it is back.
     bool isWaitingForServer() const { return m_recording && m_away; }
     // Stops the memo being recorded, or starts a new one: isRecording() turns true once the
-    // microphone is found and its input started, both away from the main thread; pressed
-    // again before that, the start is given up.
+    // microphone is found and its input started, both away from the main thread. Every press
+    // while not recording asks for the microphone again, and every answer makes a new recorder
+    // that replaces the previous one.
     void toggleRecording();
-    // Stops a running recorder and finishes its file, leaving isRecording() as it is (for
-    // shutdown), or gives up a start under way.
+    // Stops a running recorder and finishes its file, leaving isRecording() as it is, and drops
+    // the answers still awaited (for shutdown).
     void stopRecording();
 
     // Puts the newest picture of the Pictures folder, cut to 320 × 200, into photo().
@@ -57,8 +58,10 @@ Q_SIGNALS:
 
 private:
     void setRecording(bool recording);
-    QCoro::Task<> startRecording(quint64 start);
-    void beginRecording(quint64 start, bool microphone);
+    QCoro::Task<> startRecording(quint64 shutDowns);
+    void beginRecording(bool microphone);
+    // Stops the last recorder, whose word is no longer heard.
+    void finishRecorder();
     QCoro::Task<> takeScreenshot(QString path);
     QCoro::Task<> fetchPhoto(QString folder);
 
@@ -66,12 +69,12 @@ private:
     ScreenshotPortal *m_screenshots;
     Folders m_folders;
     bool m_recording = false;
-    // A start is under way: the microphone is looked for, or the input waits for the server.
-    bool m_starting = false;
     // The sound server went away from the memo being recorded.
     bool m_away = false;
-    // Counts the starts asked for; an answer for any but the last one is dropped.
+    // Counts the recorders finished; the word of any but the latest recorder is dropped.
     quint64 m_start = 0;
+    // Counts the shutdowns; a microphone answer asked for before one is dropped.
+    quint64 m_shutDowns = 0;
     // The last recorder made; it stays after it stopped, until the next recording replaces it.
     std::unique_ptr<VoiceRecorder> m_recorder;
     std::optional<QImage> m_photo;

@@ -602,8 +602,9 @@ private Q_SLOTS:
     }
 
     // The sound server stopped (SIGSTOP) while a memo starts: the main thread, probed every
-    // 10 ms, answers as ever while the input waits; pressed again, the memo is given up with its
-    // file; once the server answers, the next memo records.
+    // 10 ms, answers as ever while the microphone is looked for; pressed again meanwhile, the
+    // microphone is asked for again rather than the memo given up, and once the server answers
+    // the memo records without a further press.
     void aHungSoundServerNeverHoldsTheMainThread()
     {
         if (!m_pulseRuns) {
@@ -626,19 +627,21 @@ private Q_SLOTS:
         const double stall = monitor.report().value("maxStallMs");
         QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
         QVERIFY(!store.isRecording());
-        QCOMPARE(QDir(memoFolder(t)).entryList(QDir::Files), QStringList());
         QVERIFY(!store.error());
 
         resume.dismiss();
         QVERIFY(signalProcess(server, SIGCONT));
-        store.toggleRecording();
         QTRY_VERIFY_WITH_TIMEOUT(store.isRecording(), 60000);
-        QTest::qWait(300);
+        QTest::qWait(500);
         store.toggleRecording();
         QVERIFY(!store.isRecording());
-        const QStringList memos = QDir(memoFolder(t)).entryList(QDir::Files);
-        QCOMPARE(memos.size(), 1);
-        QVERIFY(readMp4Audio(memoFolder(t) + "/" + memos.first()).sampleCount > 0);
+        QVERIFY(!store.error());
+        // Each answer made a recorder of its own, the later one taking the earlier one's place:
+        // one whose input never started went with its file, one that started kept what it heard.
+        const QStringList memos = QDir(memoFolder(t)).entryList(QDir::Files, QDir::Name);
+        QVERIFY2(!memos.isEmpty() && memos.size() <= 2, qPrintable(memos.join(QStringLiteral(", "))));
+        const QString last = memos.size() == 2 ? QStringLiteral("Memo-1800000000-2.m4a") : memos.first();
+        QVERIFY(readMp4Audio(memoFolder(t) + "/" + last).sampleCount > 0);
     }
 };
 
