@@ -12,7 +12,7 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/ClipboardPanel.h"
-#include "ui/panels/sections/ClipboardRow.h"
+#include "ui/panels/sections/ClipboardList.h"
 #include "ui/panels/sections/PanelWork.h"
 
 #include <QApplication>
@@ -152,7 +152,7 @@ void openPanel(benchmark::State &state)
         peak = statusMiB("VmHWM:");
         peakAbove = peak - before;
         const auto *section = qobject_cast<ClipboardPanel *>(panel->content());
-        if (!section || section->rows().size() != pictures) {
+        if (!section || section->list()->entries().rowCount() != pictures) {
             state.SkipWithError("The panel did not show the five pictures.");
         }
     }
