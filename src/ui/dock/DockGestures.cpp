@@ -308,7 +308,8 @@ void DockGestures::activateApp(int index)
         return;
     }
     const RunningApp app = apps.at(size_t(index)).app;
-    Trace::note([&] { return u"app icon pressed: "_s + (app.name.isEmpty() ? u"?"_s : app.name); });
+    Trace::note(
+        [&]() -> QString { return u"app icon pressed: "_s + (app.name.isEmpty() ? u"?"_s : app.name); });
     if (app.terminated) {
         return;
     }

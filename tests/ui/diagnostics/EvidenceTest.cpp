@@ -262,7 +262,8 @@ void EvidenceTest::sequenceOnAFullStore()
 
     QList<Drawn> drawn;
     const Diagnostics::EvidenceLines lines = Diagnostics::renderEvidence(
-        store, [&](QWidget &view, const QString &name, double width, double height, ColorScheme scheme) {
+        store,
+        [&](QWidget &view, const QString &name, double width, double height, ColorScheme scheme) -> QString {
             drawn.append(inspect(store, view, name, width, height, scheme));
             return name + u".png"_s;
         });

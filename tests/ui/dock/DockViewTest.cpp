@@ -4,6 +4,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
+#include "services/diagnostics/Trace.h"
 #include "store/WidgetTransfer.h"
 #include "support/Contrast.h"
 #include "support/Files.h"
@@ -29,8 +30,10 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +92,24 @@ struct Dock
         QApplication::sendEvent(view.get(), &event);
     }
 };
+
+// What an action writes on standard error, caught in a file.
+QByteArray standardErrorOf(const std::function<void()> &action)
+{
+    QTemporaryFile file;
+    if (!file.open()) {
+        return "<no file>";
+    }
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    action();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
 
 // The view as it looks on a display of density 2.
 QImage picture(DockView &view)
@@ -249,6 +270,8 @@ private Q_SLOTS:
     void takesACopyNeverAMove_data();
     void takesACopyNeverAMove();
     void runningAppsStandBesideTheTiles();
+    void aPressedAppIsTraced_data();
+    void aPressedAppIsTraced();
     void tileLook_data();
     void tileLook();
     void surfaceStyles_data();
@@ -809,6 +832,35 @@ void DockViewTest::runningAppsStandBesideTheTiles()
     QCOMPARE(app.height(), 45.0);
     // The launcher magnifies about its centre where it stands, after the apps.
     QCOMPARE(dock.view->centre(widgets.at(1).id), launcher.center().x() - dock.view->rowOrigin().x());
+}
+
+void DockViewTest::aPressedAppIsTraced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("named") << u"Editor"_s << QByteArray("[trace] app icon pressed: Editor\n");
+    QTest::newRow("nameless") << QString() << QByteArray("[trace] app icon pressed: ?\n");
+}
+
+void DockViewTest::aPressedAppIsTraced()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, note);
+
+    Dock dock({ viewWidget(u"todayClock"_s) },
+              [](DockConfiguration &configuration) { configuration.liveApps = true; });
+    RunningApp app;
+    app.pid = 41;
+    app.name = name;
+    dock.store().apply({ app });
+    QTRY_VERIFY(!dock.view->appFrame(0).isEmpty());
+
+    Trace::setEnabled(true);
+    const auto off = qScopeGuard([] { Trace::setEnabled(false); });
+    const QByteArray written = standardErrorOf([&] {
+        QTest::mouseClick(dock.view.get(), Qt::LeftButton, {}, dock.at(dock.view->appFrame(0).center()));
+    });
+    QCOMPARE(written, note);
 }
 
 void DockViewTest::tileLook_data()
