@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -39,24 +40,31 @@ protected:
         auto *mime = new QMimeData;
         mime->setUrls({ QUrl::fromLocalFile(m_file) });
         drag->setMimeData(mime);
-        Qt::DropAction offered = Qt::IgnoreAction;
-        connect(drag, &QDrag::actionChanged, this, [&offered](Qt::DropAction action) { offered = action; });
-        QElapsedTimer waited;
-        waited.start();
-        int nudge = 1;
+        // Shared with the handlers: the timer can still fire after this press has returned, until
+        // the drag that owns it is deleted.
+        struct Progress
+        {
+            Qt::DropAction offered = Qt::IgnoreAction;
+            QElapsedTimer waited;
+            int nudge = 1;
+        };
+        const auto progress = std::make_shared<Progress>();
+        connect(drag, &QDrag::actionChanged, this,
+                [progress](Qt::DropAction action) { progress->offered = action; });
+        progress->waited.start();
         auto *release = new QTimer(drag);
-        connect(release, &QTimer::timeout, this, [release, &offered, &waited, &nudge] {
-            if (offered != Qt::IgnoreAction || waited.hasExpired(20000)) {
+        connect(release, &QTimer::timeout, this, [release, progress] {
+            if (progress->offered != Qt::IgnoreAction || progress->waited.hasExpired(20000)) {
                 release->stop();
                 QProcess::startDetached(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
                 return;
             }
             // A target is told of a drag on the pointer's next motion.
-            if (waited.elapsed() / 50 % 10 == 0) {
-                nudge = -nudge;
+            if (progress->waited.elapsed() / 50 % 10 == 0) {
+                progress->nudge = -progress->nudge;
                 QProcess::startDetached(QStringLiteral("xdotool"),
                                         { QStringLiteral("mousemove_relative"), QStringLiteral("--"),
-                                          QString::number(nudge), QStringLiteral("0") });
+                                          QString::number(progress->nudge), QStringLiteral("0") });
             }
         });
         release->start(50);

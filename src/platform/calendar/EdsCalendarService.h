@@ -3,6 +3,7 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/calendar/EdsCalls.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
@@ -208,7 +209,7 @@ private:
             heldViews().append(std::move(view));
         }
         // A service dropped meanwhile (its registry left) announces nothing.
-        QTimer::singleShot(reopenDelay, [self = service->m_self] {
+        QTimer::singleShot(reopenDelay, QCoreApplication::instance(), [self = service->m_self] {
             if (const std::shared_ptr<Service> alive = self.lock()) {
                 alive->announceChange();
             }

@@ -206,21 +206,22 @@ QCoro::Task<QJsonValue> post(QString tokenEndpoint, QMap<QString, QString> field
 
     Clock &timing = clock ? *clock : Clock::system();
     bool timedOut = false;
-    bool oversized = false;
+    // Shared with the reply's handlers, which live as long as the reply, past this frame's locals.
+    const auto oversized = std::make_shared<bool>(false);
     QNetworkReply *const sending = reply.get();
     std::unique_ptr<ScheduledWork> timeout = oauthTimeLimit(timing, sending, timedOut);
-    QObject::connect(sending, &QNetworkReply::readyRead, sending, [&oversized, sending] {
+    QObject::connect(sending, &QNetworkReply::readyRead, sending, [oversized, sending] {
         if (sending->bytesAvailable() > HTTPContract::largestAnswer) {
-            oversized = true;
+            *oversized = true;
             sending->abort();
         }
     });
     // The session gives up on an answer that inflates far past what it came as, without always
     // finishing the reply: it is too large.
     QObject::connect(sending, &QNetworkReply::errorOccurred, sending,
-                     [&oversized, sending](QNetworkReply::NetworkError error) {
+                     [oversized, sending](QNetworkReply::NetworkError error) {
                          if (error == QNetworkReply::UnknownContentError && sending->hasRawHeader("Content-Encoding")) {
-                             oversized = true;
+                             *oversized = true;
                              QMetaObject::invokeMethod(sending, &QNetworkReply::abort, Qt::QueuedConnection);
                          }
                      });
@@ -233,7 +234,7 @@ QCoro::Task<QJsonValue> post(QString tokenEndpoint, QMap<QString, QString> field
     if (timedOut) {
         throw DomainError::invalid(u"The service did not respond within 20 seconds."_s);
     }
-    if (oversized) {
+    if (*oversized) {
         throw DomainError::invalid(u"Response is too large."_s);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
