@@ -571,8 +571,8 @@ std::optional<Record> fromEvent(std::string_view json)
     if (!session || session->empty() || !event) {
         return std::nullopt;
     }
-    const auto state = std::find_if(states.begin(), states.end(), [&event](const auto &entry) {
-        return hookWidened(entry.first) == *event;
+    const auto state = std::find_if(states.begin(), states.end(), [&name = *event](const auto &entry) {
+        return hookWidened(entry.first) == name;
     });
     if (state == states.end()) {
         return std::nullopt;

@@ -97,7 +97,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     for (const auto &[link, page] :
          { std::pair { bluetoothSettings, SystemSettings::Page::bluetooth },
            std::pair { notificationSettings, SystemSettings::Page::notifications } }) {
-        connect(link, &LinkButton::clicked, this, [this, page] {
+        connect(link, &LinkButton::clicked, this, [this, page = page] {
             if (!m_settings.open(page)) {
                 m_error->setText(SystemSettings::unopenedSentence());
                 m_error->show();
