@@ -103,7 +103,11 @@ X11DisplayList::X11DisplayList(X11Connection &x, QObject *parent)
         x.selectEvents(x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         m_watchingSize = true;
     }
-    const auto *app = qGuiApp;
+    // Without a GUI application there are no Qt screens to follow.
+    const auto *app = qobject_cast<const QGuiApplication *>(QCoreApplication::instance());
+    if (!app) {
+        return;
+    }
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
         watch(screen);
         Q_EMIT changed();

@@ -34,7 +34,9 @@ int scaled(int value, double factor)
 
 xcb_connection_t *qtConnection()
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // A plain QCoreApplication (a tool or a test without windows) has no connection of its own.
+    const auto *gui = qobject_cast<const QGuiApplication *>(QCoreApplication::instance());
+    const auto *x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 

@@ -60,7 +60,9 @@ QCoro::Task<QJsonObject> DiagnosticsExport::sanitizedDiagnostics()
     DiagnosticsSummary::Facts facts;
     facts.appVersion = DiagnosticsSummary::appVersion(m_build);
     facts.osVersion = QSysInfo::prettyProductName();
-    facts.displayCount = qGuiApp ? int(QGuiApplication::screens().size()) : 0;
+    facts.displayCount = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? int(QGuiApplication::screens().size())
+        : 0;
     facts.accessibilityGranted = granted;
     co_return DiagnosticsSummary::summary(m_configuration, facts);
 }

@@ -10,6 +10,7 @@
 #include "ui/UiLog.h"
 #include "ui/panels/sections/PanelWork.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -151,7 +152,7 @@ void CustomAppIconModel::choose()
         const QString path = paths.first();
         // The panel may answer from elsewhere; the picture is loaded on the main thread.
         QMetaObject::invokeMethod(
-            qApp,
+            QCoreApplication::instance(),
             [model, path] {
                 if (model) {
                     model->load(path);
