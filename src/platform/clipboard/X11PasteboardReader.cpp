@@ -13,6 +13,9 @@ namespace {
 
 // How often a wait looks at the stop flag.
 constexpr int stopCheckMilliseconds = 50;
+// How long an incremental transfer still has to end once the stop flag turns true: its owner is
+// freed when it sends quickly, and quitting waits on none for long.
+constexpr int finishOnStopMilliseconds = 500;
 
 uint8_t eventType(const xcb_generic_event_t *event)
 {
@@ -104,6 +107,9 @@ void X11PasteboardReader::renewWindow()
 X11PasteboardReader::~X11PasteboardReader()
 {
     xcb_destroy_window(m_connection, m_window);
+    // The server may drop the last requests of a connection closed at once: a piece deleted just
+    // before would then never be taken, and its owner would wait for that forever.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     xcb_disconnect(m_connection);
 }
 
@@ -150,10 +156,11 @@ PasteboardData X11PasteboardReader::read(const QByteArray &target, qsizetype lim
     return convert(atom, limit, &type);
 }
 
-xcb_generic_event_t *X11PasteboardReader::waitFor(uint8_t responseType, QDeadlineTimer deadline)
+xcb_generic_event_t *X11PasteboardReader::waitFor(uint8_t responseType, QDeadlineTimer deadline,
+                                                  bool heedStop)
 {
     const int descriptor = xcb_get_file_descriptor(m_connection);
-    while (!m_stop.load() && !xcb_connection_has_error(m_connection)) {
+    while (!(heedStop && m_stop.load()) && !xcb_connection_has_error(m_connection)) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             if (eventType(event) == responseType) {
                 return event;
@@ -183,7 +190,7 @@ PasteboardData X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, 
     const QDeadlineTimer start(answerMilliseconds);
     xcb_selection_notify_event_t *notify = nullptr;
     while (true) {
-        xcb_generic_event_t *event = waitFor(XCB_SELECTION_NOTIFY, start);
+        xcb_generic_event_t *event = waitFor(XCB_SELECTION_NOTIFY, start, true);
         if (!event) {
             return {};
         }
@@ -239,59 +246,98 @@ PasteboardData X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, 
 
 PasteboardData X11PasteboardReader::receiveIncrementally(qsizetype limit)
 {
-    // The announced size is a lower bound of what will come.
+    // The announced size is a lower bound of what will come. Taking the announcement away starts
+    // the transfer.
     const auto announcement = reply(xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
     xcb_flush(m_connection);
     if (announcement && xcb_get_property_value_length(announcement.get()) >= 4
         && qint64(*static_cast<const uint32_t *>(xcb_get_property_value(announcement.get()))) > limit) {
+        qCDebug(lcX11) << "A clipboard format was larger than its limit; the rest was not read.";
+        dropIncrementally(std::nullopt);
         return PasteboardData::overLimit();
     }
     QByteArray bytes;
     while (true) {
-        // Each piece has its own time to come.
-        xcb_generic_event_t *event = nullptr;
-        while (true) {
-            event = waitFor(XCB_PROPERTY_NOTIFY, QDeadlineTimer(answerMilliseconds));
-            if (!event) {
-                return {};
+        const std::optional<qint64> size = nextPiece(QDeadlineTimer(answerMilliseconds), true);
+        if (!size) {
+            // An owner whose piece did not come in time is not waiting for us; on stop it is.
+            if (m_stop.load()) {
+                dropIncrementally(std::nullopt);
             }
-            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            const bool piece = change->window == m_window && change->atom == m_property
-                && change->state == XCB_PROPERTY_NEW_VALUE;
-            std::free(event);
-            if (piece) {
-                break;
-            }
-        }
-        const auto header = reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-            nullptr));
-        if (!header) {
             return {};
         }
-        if (header->bytes_after == 0) {
+        if (*size == 0) {
             // The empty piece ends the transfer.
             xcb_delete_property(m_connection, m_window, m_property);
             xcb_flush(m_connection);
             return std::optional(bytes);
         }
-        if (bytes.size() + qint64(header->bytes_after) > limit) {
+        if (bytes.size() + *size > limit) {
             qCDebug(lcX11) << "A clipboard format was larger than its limit; the rest was not read.";
+            dropIncrementally(size);
             return PasteboardData::overLimit();
         }
-        const auto piece = reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             (header->bytes_after + 3) / 4),
-            nullptr));
+        const auto piece = reply(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 1, m_window, m_property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((*size + 3) / 4)),
+                                   nullptr));
         xcb_flush(m_connection);
         if (!piece) {
+            dropIncrementally(size);
             return {};
         }
         bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
                      xcb_get_property_value_length(piece.get()));
+    }
+}
+
+std::optional<qint64> X11PasteboardReader::nextPiece(QDeadlineTimer deadline, bool heedStop)
+{
+    while (true) {
+        xcb_generic_event_t *event = waitFor(XCB_PROPERTY_NOTIFY, deadline, heedStop);
+        if (!event) {
+            return std::nullopt;
+        }
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        const bool piece = change->window == m_window && change->atom == m_property
+            && change->state == XCB_PROPERTY_NEW_VALUE;
+        std::free(event);
+        if (piece) {
+            break;
+        }
+    }
+    const auto header = reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!header) {
+        return std::nullopt;
+    }
+    return qint64(header->bytes_after);
+}
+
+void X11PasteboardReader::dropIncrementally(std::optional<qint64> waiting)
+{
+    std::optional<QDeadlineTimer> stopping;
+    std::optional<qint64> size = waiting;
+    while (true) {
+        if (size) {
+            // Deleting the piece tells the owner that it was taken.
+            xcb_delete_property(m_connection, m_window, m_property);
+            xcb_flush(m_connection);
+            if (*size == 0) {
+                return;
+            }
+        }
+        if (!stopping && m_stop.load()) {
+            stopping = QDeadlineTimer(finishOnStopMilliseconds);
+        }
+        size = stopping ? nextPiece(*stopping, false) : nextPiece(QDeadlineTimer(answerMilliseconds), true);
+        // A stop that came during the wait gives the owner its short time to finish.
+        if (!size && (stopping || !m_stop.load())) {
+            return;
+        }
     }
 }

@@ -34,12 +34,21 @@ private:
 
     // The converted bytes of a target and their type, or none.
     PasteboardData convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type);
-    // The rest of an incremental transfer.
+    // The rest of an incremental transfer. One given up is still finished for its owner, which
+    // waits for every piece to be taken (ICCCM) and serves nobody else meanwhile.
     PasteboardData receiveIncrementally(qsizetype limit);
+    // The size of the owner's next piece once it has come; none at the deadline, on an error or,
+    // when heeded, on stop.
+    std::optional<qint64> nextPiece(QDeadlineTimer deadline, bool heedStop);
+    // Takes and drops, unread, the piece waiting (its size given) and every one after it to the
+    // empty last one. Each piece has the usual time to come; once the stop flag turns true, all
+    // that is left has a short time together.
+    void dropIncrementally(std::optional<qint64> waiting);
     // A fresh window to receive into, after a transfer was given up.
     void renewWindow();
-    // The next event of the given type for our window, or null at the deadline or on stop.
-    xcb_generic_event_t *waitFor(uint8_t responseType, QDeadlineTimer deadline);
+    // The next event of the given type for our window, or null at the deadline or, when heeded,
+    // on stop.
+    xcb_generic_event_t *waitFor(uint8_t responseType, QDeadlineTimer deadline, bool heedStop);
     xcb_atom_t intern(const QByteArray &name, bool onlyIfExists = false);
     // The window that owns the clipboard now; a round trip to the server.
     xcb_window_t currentOwner();

@@ -39,7 +39,8 @@ QByteArray noisyPng(int width, int height)
 } // namespace
 
 // Another program owns the clipboard of a virtual X server: what it offers is read on the
-// watcher's own thread and recorded; an owner that never answers holds up nothing.
+// watcher's own thread and recorded; an owner that never answers holds up nothing, and one that
+// sends in pieces is free again after the reading, whatever came of it.
 class ClipboardReadingTest : public QObject
 {
     Q_OBJECT
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void recordsAnotherProgramsCopy_data();
     void recordsAnotherProgramsCopy();
     void ownerThatNeverAnswersHoldsUpNothing();
+    void quittingDuringATransferLeavesTheOwnerFree();
     void copyMadeWhileReadingIsDropped();
     void otherProgramsPasteWhatIsUsed();
 
@@ -82,7 +84,8 @@ private:
     }
 
     // Starts the program and waits until it offers the format (a change seen before may still
-    // be the previous owner going away), or with no format until it says it owns the clipboard.
+    // be the previous owner going away), or with no format until it says it owns the clipboard;
+    // then until this program has seen a change, without which the heartbeat reads nothing.
     bool own(const QString &program, const QStringList &arguments, const QByteArray &format = {})
     {
         const qint64 before = m_pasteboard->changeCount();
@@ -96,19 +99,24 @@ private:
             if (!m_owner->waitForReadyRead(10'000)) {
                 return false;
             }
-            const QDeadlineTimer changed(10'000);
-            while (m_pasteboard->changeCount() == before && !changed.hasExpired()) {
-                QTest::qWait(20);
-            }
-            return m_pasteboard->changeCount() != before;
+        } else if (!offers(format)) {
+            return false;
         }
+        const QDeadlineTimer changed(10'000);
+        while (m_pasteboard->changeCount() == before && !changed.hasExpired()) {
+            QTest::qWait(20);
+        }
+        return m_pasteboard->changeCount() != before;
+    }
+
+    // Whether the clipboard's owner offers the format, asked until it does (10 s at most).
+    bool offers(const QByteArray &format)
+    {
         const std::atomic_bool running = false;
         const QDeadlineTimer deadline(10'000);
         while (!deadline.hasExpired()) {
             const std::unique_ptr<PasteboardReader> reader = m_pasteboard->reader(running);
             if (reader && reader->targets().contains(format)) {
-                // Let the change reach this program before the heartbeat looks.
-                QTest::qWait(100);
                 return true;
             }
             QTest::qWait(20);
@@ -132,44 +140,55 @@ private:
 
 void ClipboardReadingTest::recordsAnotherProgramsCopy_data()
 {
-    QTest::addColumn<bool>("xclip");
-    // For xclip its one format and file; for the owner pairs of format and content.
+    // The owner's program and its options: xclip, the Qt owner or the one that sends in pieces.
+    QTest::addColumn<QStringList>("owner");
+    // For xclip and the owner in pieces their one format and content; for the Qt owner pairs.
     QTest::addColumn<Formats>("formats");
     QTest::addColumn<bool>("recorded");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("value");
 
+    const QStringList xclip { "xclip" };
+    const QStringList owner { HALVORN_CLIPBOARD_OWNER };
+    const QStringList inPieces { HALVORN_INCREMENTAL_OWNER };
     QTest::newRow("xclip's one text")
-        << true << Formats { { "UTF8_STRING", "copied by xclip" } } << true << "text"
+        << xclip << Formats { { "UTF8_STRING", "copied by xclip" } } << true << "text"
         << "copied by xclip";
     // Large enough that xclip sends it in pieces.
     QTest::newRow("xclip's large picture")
-        << true << Formats { { "image/png", noisyPng(400, 400) } } << true << "image" << QString();
+        << xclip << Formats { { "image/png", noisyPng(400, 400) } } << true << "image" << QString();
+    // xclip announces no size: the pieces pass the limit.
     QTest::newRow("xclip's text over the limit")
-        << true << Formats { { "UTF8_STRING", QByteArray(3'000'000, 'x') } } << false << "text" << QString();
+        << xclip << Formats { { "UTF8_STRING", QByteArray(4'000'000, 'x') } } << false << "text" << QString();
+    QTest::newRow("a text in pieces") << inPieces << Formats { { "UTF8_STRING", QByteArray(90'000, 'p') } }
+                                      << true << "text" << QString(90'000, u'p');
+    QTest::newRow("a text in pieces announced over the limit")
+        << (inPieces + QStringList { "--announce" })
+        << Formats { { "UTF8_STRING", QByteArray(400'000, 'a') } } << false << "text" << QString();
     QTest::newRow("files with their names")
-        << false
+        << owner
         << Formats { { "text/uri-list", "file:///tmp/first%20file.txt\r\nfile:///tmp/second.txt\r\n" },
                      { "text/plain", "first file.txt\nsecond.txt" } }
         << true << "file"
         << "/tmp/first file.txt";
     QTest::newRow("picture with a caption")
-        << false << Formats { { "text/plain", "a caption" }, { "image/png", noisyPng(8, 8) } } << true
+        << owner << Formats { { "text/plain", "a caption" }, { "image/png", noisyPng(8, 8) } } << true
         << "image" << QString();
     QTest::newRow("a concealed copy")
-        << false << Formats { { "text/plain", "hunter2" }, { "org.nspasteboard.ConcealedType", "" } } << false
+        << owner << Formats { { "text/plain", "hunter2" }, { "org.nspasteboard.ConcealedType", "" } } << false
         << "text" << QString();
 }
 
 void ClipboardReadingTest::recordsAnotherProgramsCopy()
 {
-    QFETCH(bool, xclip);
+    QFETCH(QStringList, owner);
     QFETCH(Formats, formats);
     QFETCH(bool, recorded);
     QFETCH(QString, kind);
     QFETCH(QString, value);
 
-    QStringList arguments;
+    const bool xclip = owner.first() == "xclip";
+    QStringList arguments = owner.mid(1);
     if (xclip) {
         arguments = { "-quiet",
                       "-selection",
@@ -184,13 +203,16 @@ void ClipboardReadingTest::recordsAnotherProgramsCopy()
                       << file("format" + QString::number(index), formats.at(index).second);
         }
     }
-    QVERIFY(own(xclip ? QStringLiteral("xclip") : QStringLiteral(HALVORN_CLIPBOARD_OWNER), arguments,
-                formats.last().first));
+    QVERIFY(own(owner.first(), arguments, formats.last().first));
     QSignalSpy ended(m_watcher.get(), &ClipboardWatcher::readingEnded);
 
     m_watcher->tick(true, true);
 
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
+    // The owner serves others after the reading, also one given up past its limit midway.
+    for (const auto &[format, content] : std::as_const(formats)) {
+        QCOMPARE(paste(format), content);
+    }
     const QList<ClipboardEntry> items = m_store->items();
     QCOMPARE(items.size(), recorded ? 1 : 0);
     if (!recorded) {
@@ -224,6 +246,27 @@ void ClipboardReadingTest::ownerThatNeverAnswersHoldsUpNothing()
     QVERIFY(m_store->items().isEmpty());
     // The main thread went on all along: the timer fired through the owner's time to answer.
     QVERIFY2(fired * 20 >= waited.elapsed() / 2, qPrintable(QString::number(fired)));
+}
+
+// Quitting while a copy comes in pieces: the reading ends, and the owner, which sends a piece only
+// once the one before was taken, is not left waiting for it.
+void ClipboardReadingTest::quittingDuringATransferLeavesTheOwnerFree()
+{
+    const QByteArray text(90'000, 'q');
+    QVERIFY(own(QStringLiteral(HALVORN_INCREMENTAL_OWNER),
+                { "--pause", "100", "UTF8_STRING", file("text", text) }, "UTF8_STRING"));
+
+    m_watcher->tick(true, true);
+    // The first piece is there to take, the second comes a moment later.
+    QByteArray said;
+    while (!said.contains("sending") && m_owner->waitForReadyRead(10'000)) {
+        said += m_owner->readAllStandardOutput();
+    }
+    QVERIFY(said.contains("sending"));
+    m_watcher.reset();
+
+    QVERIFY(m_store->items().isEmpty());
+    QCOMPARE(paste("UTF8_STRING"), text);
 }
 
 // A password manager's copy right after a plain one, made while the plain one is being read: the
