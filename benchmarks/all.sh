@@ -58,4 +58,13 @@ run dock_idle_now_playing benchmarks/dock-idle.sh --now-playing "$build/src/halv
 run dock_idle_floor benchmarks/dock-idle.sh --floor "$build/src/halvorn" 60 10
 run note_paste benchmarks/note-paste.sh "$build/src/halvorn" 5
 run clock_steps benchmarks/clock-steps.sh "$build/src/halvorn" 2
+run long_lists_todos env HALVORN_LIST=todos HALVORN_COUNT=10000 benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_todos_50000 env HALVORN_LIST=todos HALVORN_COUNT=50000 benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_todos_quit env HALVORN_LIST=todos HALVORN_COUNT=50000 HALVORN_QUIT_AT_ONCE=1 \
+    benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_clipboard env HALVORN_LIST=clipboard benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_shelf env HALVORN_LIST=shelf benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_shelf_pictures env HALVORN_LIST=shelf HALVORN_SHELF=pictures benchmarks/long-lists.sh "$build/src/halvorn" 2
+run long_lists_folders env HALVORN_LIST=folders benchmarks/long-lists.sh "$build/src/halvorn" 2
+run panel_cycles benchmarks/panel-cycles.sh "$build/src/halvorn"
 echo "== done: load $(cut -d' ' -f1-3 /proc/loadavg); results in $out"

@@ -162,13 +162,15 @@ def finish_run(fields, quit_ms, held, home, out):
 # A screen reader's view, run in a process of its own so that a program that stops answering
 # over the accessibility bus costs a time-out, not the run: every item on show, one a line, with
 # its role, name, description, whether it is checked and its place on the screen (x, y, width,
-# height), apart by tabs.
+# height), apart by tabs. With a second argument, no more than that many children of any item are
+# walked, as a screen reader reads a long list only where it is shown.
 _READER = r"""
 import sys
 import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi
 pid = int(sys.argv[1])
+most = int(sys.argv[2]) if len(sys.argv) > 2 else None
 def walk(node, depth):
     if node is None or depth > 20:
         return
@@ -179,7 +181,8 @@ def walk(node, depth):
                          (node.get_description() or '').replace('\n', ' '),
                          'checked' if states.contains(Atspi.StateType.CHECKED) else '',
                          '%d,%d,%d,%d' % (box.x, box.y, box.width, box.height)]), flush=True)
-    for index in range(node.get_child_count()):
+    children = node.get_child_count()
+    for index in range(children if most is None else min(children, most)):
         walk(node.get_child_at_index(index), depth + 1)
 desktop = Atspi.get_desktop(0)
 for index in range(desktop.get_child_count()):
@@ -189,14 +192,16 @@ for index in range(desktop.get_child_count()):
 """
 
 
-def accessible_items(pid, roles=("push button", "toggle button", "check box", "label")):
+def accessible_items(pid, roles=("push button", "toggle button", "check box", "label"), most_children=None):
     """What a screen reader finds shown in the program `pid`, of the given roles: a list of
-    {"role", "name", "description", "checked", "box": (x, y, width, height)}. Needs the
-    program started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus that has the
-    accessibility bus."""
+    {"role", "name", "description", "checked", "box": (x, y, width, height)}; with
+    `most_children`, walking no more than that many children of any item. Needs the program
+    started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus that has the accessibility
+    bus."""
+    limit = [] if most_children is None else [str(most_children)]
     try:
-        done = subprocess.run(["/usr/bin/python3", "-c", _READER, str(pid)], capture_output=True, text=True,
-                              timeout=30)
+        done = subprocess.run(["/usr/bin/python3", "-c", _READER, str(pid), *limit], capture_output=True,
+                              text=True, timeout=30)
     except subprocess.TimeoutExpired:
         return []
     found = []
