@@ -102,7 +102,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
     , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
-    , m_displays(std::make_unique<X11DisplayList>(*m_x11))
+    , m_displays(std::make_unique<X11DisplayList>(*m_x11, *m_windowControl))
     , m_dockWindows(std::make_unique<X11DockWindowSystem>(*m_x11))
     , m_pointer(std::make_unique<X11PointerMonitor>(*m_x11))
     , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))

@@ -26,7 +26,6 @@ class FeedUpdater;
 class ErrorNotices;
 class FilePicker;
 class FullScreenWatcher;
-class WindowControl;
 class GlobalHotKeys;
 class HotKeys;
 class KeyboardGrab;
@@ -56,6 +55,7 @@ class WidgetOpener;
 class WindowCapture;
 class PermissionProbes;
 class X11Connection;
+class X11WindowControl;
 
 // The root object of the running application: it builds the desktop services, the store, the
 // docks and the shell and connects them, launches them, and runs the one termination path for
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
     std::unique_ptr<WindowCapture> m_windowCapture;
     std::unique_ptr<PermissionProbes> m_permissions;
-    std::unique_ptr<WindowControl> m_windowControl;
+    std::unique_ptr<X11WindowControl> m_windowControl;
     std::unique_ptr<AccessibilityBus> m_accessibilityBus;
     std::unique_ptr<KeyboardGrab> m_keyboardGrab;
     std::unique_ptr<Backlight> m_backlight;

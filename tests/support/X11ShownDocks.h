@@ -6,6 +6,7 @@
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/x11/X11WindowControl.h"
 #include "services/handover/DockPreferences.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockController.h"
@@ -22,7 +23,8 @@ struct X11ShownDocks
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
     X11Connection x11;
-    X11DisplayList displays { x11 };
+    X11WindowControl windowControl { x11 };
+    X11DisplayList displays { x11, windowControl };
     X11DockWindowSystem windows { x11 };
     X11PointerMonitor pointer { x11 };
     X11FullScreenWatcher fullScreen { x11 };

@@ -28,6 +28,15 @@ QByteArray clientText(const xcb_get_property_reply_t *reply)
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), std::max(length, 0));
 }
 
+QList<uint32_t> clientCardinals(const xcb_get_property_reply_t *reply)
+{
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) {
+        return {};
+    }
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+    return QList<uint32_t>(values, values + xcb_get_property_value_length(reply) / 4);
+}
+
 } // namespace
 
 X11ClientList::X11ClientList(X11Connection &x, QObject *parent)
@@ -39,8 +48,9 @@ X11ClientList::X11ClientList(X11Connection &x, QObject *parent)
         return;
     }
     m_clientList = ewmh->_NET_CLIENT_LIST;
-    m_watched = { ewmh->_NET_WM_PID, ewmh->_NET_WM_WINDOW_TYPE, ewmh->_NET_WM_STATE,      ewmh->_NET_WM_NAME,
-                  XCB_ATOM_WM_CLASS, XCB_ATOM_WM_NAME,          XCB_ATOM_WM_TRANSIENT_FOR };
+    m_watched = { ewmh->_NET_WM_PID,         ewmh->_NET_WM_WINDOW_TYPE,   ewmh->_NET_WM_STATE,
+                  ewmh->_NET_WM_NAME,        XCB_ATOM_WM_CLASS,           XCB_ATOM_WM_NAME,
+                  XCB_ATOM_WM_TRANSIENT_FOR, ewmh->_NET_WM_STRUT_PARTIAL, ewmh->_NET_WM_STRUT };
     m_x.subscribe(XCB_PROPERTY_NOTIFY, XCB_NONE, this, [this](const xcb_generic_event_t *event) {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_x.root()) {
@@ -134,9 +144,10 @@ void X11ClientList::readStale()
             changed = true;
         }
     }
-    if (!changed) {
+    if (!changed && m_readOnce) {
         return;
     }
+    m_readOnce = true;
     m_windows.clear();
     m_windows.reserve(m_order.size());
     for (const uint32_t window : std::as_const(m_order)) {
@@ -184,7 +195,7 @@ QList<std::optional<X11ClientList::Window>> X11ClientList::read(X11Connection &x
     // Every request is sent before the first reply is awaited: one round trip in all.
     struct Cookies
     {
-        xcb_get_property_cookie_t pid, type, state, netName, wmClass, wmName, transient;
+        xcb_get_property_cookie_t pid, type, state, netName, wmClass, wmName, transient, strutPartial, strut;
     };
     QList<Cookies> cookies;
     cookies.reserve(windows.size());
@@ -197,6 +208,8 @@ QList<std::optional<X11ClientList::Window>> X11ClientList::read(X11Connection &x
             xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
             xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+            xcb_get_property(connection, 0, window, ewmh->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0, 12),
+            xcb_get_property(connection, 0, window, ewmh->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4),
         });
     }
 
@@ -274,6 +287,16 @@ QList<std::optional<X11ClientList::Window>> X11ClientList::read(X11Connection &x
         const ClientPropertyReply transient = clientProperty(connection, cookie.transient);
         const bool isTransient
             = transient && transient->format == 32 && xcb_get_property_value_length(transient.get()) >= 4;
+
+        const ClientPropertyReply strutPartial = clientProperty(connection, cookie.strutPartial);
+        const ClientPropertyReply strut = clientProperty(connection, cookie.strut);
+        window.strut = clientCardinals(strutPartial.get());
+        if (window.strut.size() != 12) {
+            window.strut = clientCardinals(strut.get());
+            if (window.strut.size() != 4) {
+                window.strut.clear();
+            }
+        }
 
         window.regular = normalType.value_or(!isTransient) && !skipTaskbar;
         facts.append(gone ? std::nullopt : std::optional(window));

@@ -10,11 +10,11 @@
 
 class X11Connection;
 
-// The window manager's client list (EWMH) and what tells each window's app, followed on one
-// connection: a window is read when it joins the list or one of those properties changes, all
-// the windows to read in a turn of the event loop together, in one round trip; the others are
-// not read again. Made for a watcher on a thread of its own (X11WatchThread), where the waits
-// for the server hold up nothing else.
+// The window manager's client list (EWMH) and what tells each window's app and the room it
+// reserves along the screen's edges, followed on one connection: a window is read when it joins
+// the list or one of those properties changes, all the windows to read in a turn of the event
+// loop together, in one round trip; the others are not read again. Made for a watcher on a thread
+// of its own (X11WatchThread), where the waits for the server hold up nothing else.
 class X11ClientList : public QObject
 {
     Q_OBJECT
@@ -34,12 +34,16 @@ public:
         QString title;
         // Whether either could be read as text; an empty title is still a title.
         bool titleReadable = false;
+        // The room the window keeps other windows out of along the screen's edges, in the
+        // server's pixels: the twelve numbers of _NET_WM_STRUT_PARTIAL, else the four of the
+        // older _NET_WM_STRUT; empty when it keeps none.
+        QList<uint32_t> strut;
 
         bool operator==(const Window &) const = default;
     };
 
-    // Follows the list from now on; the first reading comes after this turn of the event loop.
-    // Without a window manager the list stays empty.
+    // Follows the list from now on; the first reading comes after this turn of the event loop,
+    // and is told even when the list is empty. Without a window manager the list stays empty.
     explicit X11ClientList(X11Connection &x, QObject *parent = nullptr);
     ~X11ClientList() override;
 
@@ -74,4 +78,5 @@ private:
     bool m_listStale = false;
     QSet<uint32_t> m_stale;
     bool m_readPosted = false;
+    bool m_readOnce = false;
 };

@@ -54,6 +54,15 @@ X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
     auto *watcher = new X11WindowListWatcher;
     QObject::connect(watcher, &X11WindowListWatcher::listed, &m_receiver,
                      [this](const QList<CapturedWindow> &windows) { m_listed = windows; });
+    QObject::connect(watcher, &X11WindowListWatcher::trusted, &m_receiver,
+                     [this](bool trusted) { m_trusted = trusted; });
+    QObject::connect(watcher, &X11WindowListWatcher::reserved, &m_receiver,
+                     [this](const QList<QList<uint32_t>> &struts) {
+                         m_reserved = struts;
+                         if (m_reservationsReceiver && m_reservationsChanged) {
+                             m_reservationsChanged();
+                         }
+                     });
     m_watch = std::make_unique<X11WatchThread>(m_x.display(), u"window list"_s, watcher,
                                                [watcher](X11Connection &own) { watcher->start(own); });
     // The server went away: every window it listed is gone with it.
@@ -64,7 +73,15 @@ X11WindowControl::~X11WindowControl() = default;
 
 bool X11WindowControl::isTrusted()
 {
-    return m_x.isConnected() && X11Support::supportsFullScreenAndMoves(m_x.connection());
+    // Until the watcher's first reading comes, the server is asked here.
+    return m_x.isConnected()
+        && (m_trusted ? *m_trusted : X11Support::supportsFullScreenAndMoves(m_x.connection()));
+}
+
+void X11WindowControl::followReservations(QObject *receiver, std::function<void()> changed)
+{
+    m_reservationsReceiver = receiver;
+    m_reservationsChanged = std::move(changed);
 }
 
 QList<ControlledWindow> X11WindowControl::windows()

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ class X11WatchThread;
 // now; requests as a pager sends them (_NET_ACTIVE_WINDOW, WM_CHANGE_STATE, _NET_CLOSE_WINDOW,
 // _NET_MOVERESIZE_WINDOW). The window manager carries requests out on its own time; each
 // request waits up to 150 ms for its effect to show, and the list takes the window as it was
-// read then, ahead of the watcher.
+// read then, ahead of the watcher. Whether the window manager is trusted, and the room other
+// programs' windows reserve along the screen's edges, come from the watcher too.
 class X11WindowControl : public WindowControl
 {
 public:
@@ -39,6 +41,14 @@ public:
     bool close(quint32 id) override;
     bool moveResize(quint32 id, const QRectF &frame) override;
 
+    // The struts of other programs' windows that reserve room along the screen's edges, in the
+    // server's pixels (each the twelve numbers of _NET_WM_STRUT_PARTIAL or the four of
+    // _NET_WM_STRUT), as the watcher last read them; nothing before its first reading.
+    const std::optional<QList<QList<uint32_t>>> &reservations() const { return m_reserved; }
+    // Calls `changed` on this thread at the watcher's first reading of the reservations and
+    // whenever they change, while `receiver` lives; one receiver at a time.
+    void followReservations(QObject *receiver, std::function<void()> changed);
+
 private:
     bool exists(quint32 id);
     // Reads the window until `done` holds for it (or for its absence) or the wait is over, and
@@ -51,6 +61,11 @@ private:
     // The windows as the watcher last listed them, in the server's pixels; nothing before its
     // first list.
     std::optional<QList<CapturedWindow>> m_listed;
+    // As the watcher last read them; nothing before its first reading.
+    std::optional<bool> m_trusted;
+    std::optional<QList<QList<uint32_t>>> m_reserved;
+    QPointer<QObject> m_reservationsReceiver;
+    std::function<void()> m_reservationsChanged;
     // Takes the watcher's lists on this thread; goes after the watcher's thread has ended.
     QObject m_receiver;
     std::unique_ptr<X11WatchThread> m_watch;

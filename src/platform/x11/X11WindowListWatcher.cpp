@@ -4,6 +4,8 @@
 #include "platform/x11/X11Support.h"
 #include "platform/x11/X11WindowCapture.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Moves, resizes, showing, hiding and, for a listed window, being put in a frame. The window
@@ -38,6 +40,7 @@ void X11WindowListWatcher::start(X11Connection &x)
     }
     m_x = &x;
     m_currentDesktop = ewmh->_NET_CURRENT_DESKTOP;
+    m_supported = ewmh->_NET_SUPPORTED;
     m_placeAtoms = { ewmh->_NET_FRAME_EXTENTS, ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP,
                      X11Support::atom(x.connection(), "WM_STATE") };
     // The client list selects the property changes of the root and of every listed window.
@@ -50,6 +53,9 @@ void X11WindowListWatcher::start(X11Connection &x)
             if (notify->atom == m_currentDesktop) {
                 m_allStale = true;
                 readLater();
+            } else if (notify->atom == m_supported) {
+                // Another window manager took over, or the one there now came.
+                readTrust();
             }
         } else if (m_placeAtoms.contains(notify->atom)) {
             markStale(notify->window);
@@ -59,6 +65,16 @@ void X11WindowListWatcher::start(X11Connection &x)
                                 XCB_DESTROY_NOTIFY }) {
         x.subscribe(type, XCB_NONE, this,
                     [this](const xcb_generic_event_t *event) { handleStructure(event); });
+    }
+    readTrust();
+}
+
+void X11WindowListWatcher::readTrust()
+{
+    const bool trusted = X11Support::supportsFullScreenAndMoves(m_x->connection());
+    if (m_x->isConnected() && m_toldTrusted != trusted) {
+        m_toldTrusted = trusted;
+        Q_EMIT this->trusted(trusted);
     }
 }
 
@@ -139,6 +155,18 @@ void X11WindowListWatcher::takeClients()
     }
     m_known = std::move(known);
     readLater();
+
+    const auto ownPid = qint32(QCoreApplication::applicationPid());
+    QList<QList<uint32_t>> reserved;
+    for (const X11ClientList::Window &client : clients) {
+        if (!client.strut.isEmpty() && client.pid != ownPid) {
+            reserved.append(client.strut);
+        }
+    }
+    if (m_x->isConnected() && m_toldReserved != reserved) {
+        m_toldReserved = reserved;
+        Q_EMIT this->reserved(reserved);
+    }
 }
 
 void X11WindowListWatcher::markStale(xcb_window_t window)

@@ -20,6 +20,9 @@ class X11Connection;
 // its frame extents, state or desktop change or the current desktop does; the windows to read in
 // a turn together, in one round trip, the others not again. Each list that differs from the last
 // goes to the main thread as `listed`, in the window manager's order, in the server's pixels.
+// So do the room other programs' windows keep along the screen's edges (`reserved`) and whether
+// the window manager lets windows be listed, switched and moved (`trusted`), each when first
+// read and when it changes.
 class X11WindowListWatcher : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,10 @@ public:
 
 Q_SIGNALS:
     void listed(const QList<CapturedWindow> &windows);
+    // The struts of the listed windows that reserve room and belong to another process than
+    // this one, in the window manager's order (X11ClientList::Window::strut).
+    void reserved(const QList<QList<uint32_t>> &struts);
+    void trusted(bool trusted);
 
 private:
     void takeClients();
@@ -45,6 +52,7 @@ private:
     void findFrames();
     void readLater();
     void read();
+    void readTrust();
 
     X11Connection *m_x = nullptr;
     std::unique_ptr<X11ClientList> m_clients;
@@ -63,5 +71,8 @@ private:
     // The window properties whose change moves, shows or hides a window.
     QSet<xcb_atom_t> m_placeAtoms;
     xcb_atom_t m_currentDesktop = XCB_ATOM_NONE;
+    xcb_atom_t m_supported = XCB_ATOM_NONE;
     std::optional<QList<CapturedWindow>> m_told;
+    std::optional<QList<QList<uint32_t>>> m_toldReserved;
+    std::optional<bool> m_toldTrusted;
 };

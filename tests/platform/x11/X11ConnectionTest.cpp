@@ -172,7 +172,8 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     QVERIFY(x.isConnected());
     QCOMPARE(xConnections(), before + 1);
 
-    X11DisplayList displays(x);
+    X11WindowControl control(x);
+    X11DisplayList displays(x, control);
     X11DockWindowSystem windows(x);
     X11PointerMonitor pointer(x);
     X11FullScreenWatcher fullScreen(x);
@@ -180,7 +181,6 @@ void X11ConnectionTest::facilitiesOpenNoConnectionOfTheirOwn()
     QTemporaryDir entries;
     X11RunningApps apps(x, { entries.path() }, u"/proc"_s);
     X11WindowActivation activation(x);
-    X11WindowControl control(x);
     // Put each to work once, as the program does.
     QVERIFY(!displays.displays().isEmpty());
     pointer.setActive(true);

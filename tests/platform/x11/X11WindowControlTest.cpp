@@ -1,6 +1,8 @@
 #include "platform/x11/X11WindowControl.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11Support.h"
 #include "support/XReplyWaits.h"
 #include "support/XServer.h"
 #include "support/XTools.h"
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void aControlMadeNowListsTheWindowsOpenAlready();
     // Last: the window manager sizes a window of a later test whose id one of the many had
     // before at that one's size.
+    void takesTheRoomPanelsReserveAmongManyWindowsWithoutWaitingForTheServer();
     void listsManyWindowsWithoutWaitingForTheServer();
 
 private:
@@ -112,6 +115,52 @@ void X11WindowControlTest::aControlMadeNowListsTheWindowsOpenAlready()
     const QList<ControlledWindow> windows = fresh.windows();
     QVERIFY(std::any_of(windows.cbegin(), windows.cend(),
                         [&](const ControlledWindow &window) { return window.id == shown->id; }));
+}
+
+// Another program's panel along the bottom among hundreds of windows, as when the dock starts in
+// a session that restored its programs: the room the panel reserves is taken off the display as
+// the window list's watcher reads it, and reading the displays, as the dock does at start and
+// whenever it lays itself out, waits for no reply about the windows on the main thread (one tells
+// the desktop's size).
+void X11WindowControlTest::takesTheRoomPanelsReserveAmongManyWindowsWithoutWaitingForTheServer()
+{
+    constexpr int many = 300;
+    const QProcess *program = start(
+        { u"--title"_s, u"Many"_s, u"--windows"_s, QString::number(many), u"--size"_s, u"180x100"_s });
+    QVERIFY(program);
+    QVERIFY(QTest::qWaitFor([&] { return listed(program).size() == many; }, 60000));
+    X11DisplayList displays(*m_x, *m_control);
+    const DisplayInfo before = displays.displays().value(0);
+    QCOMPARE(before.available, before.geometry);
+
+    // A panel 60 pixels tall along the whole bottom edge, reserving its band.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> other(xcb_connect(nullptr, nullptr),
+                                                                                xcb_disconnect);
+    xcb_connection_t *const c = other.get();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t panel = xcb_generate_id(c);
+    const uint16_t height = 60;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, screen->root, 0,
+                      int16_t(screen->height_in_pixels - height), screen->width_in_pixels, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t dock = X11Support::atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, X11Support::atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    const uint32_t strut[] = { 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, uint32_t(screen->width_in_pixels - 1) };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, X11Support::atom(c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_map_window(c, panel);
+    xcb_flush(c);
+
+    const QRect free
+        = X11Support::toLogical(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels - height));
+    QTRY_COMPARE_WITH_TIMEOUT(displays.displays().value(0).available, free, 20000);
+    XReplyWaits waits;
+    const DisplayInfo after = displays.displays().value(0);
+    const int awaited = waits.count();
+    QCOMPARE(after.available, free);
+    QVERIFY2(awaited <= 1,
+             qPrintable(u"replies awaited on the main thread: %1 among %2 windows"_s.arg(awaited).arg(many)));
 }
 
 // A program that opens hundreds of windows, as when a session restores its programs: they are

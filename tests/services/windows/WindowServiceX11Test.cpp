@@ -477,9 +477,9 @@ void WindowServiceX11Test::saysWhatIsMissingWithoutAWindowManager()
 }
 
 // A program with hundreds of windows, as when a session restores its programs: the App Switcher's
-// panel opening lists them and picks those to picture without waiting for the X server once for
-// each; the replies awaited are the few that tell whether the window manager is trusted, the
-// stacking order and whether a compositor keeps covered windows' pictures.
+// panel opening lists them without waiting for the X server at all (the watchers have read the
+// windows, their apps and whether the window manager is trusted), and picks those to picture
+// waiting only for the stacking order and whether a compositor keeps covered windows' pictures.
 void WindowServiceX11Test::listsManyWindowsWithoutWaitingForTheServer()
 {
     constexpr int many = 200;
@@ -499,11 +499,15 @@ void WindowServiceX11Test::listsManyWindowsWithoutWaitingForTheServer()
 
     XReplyWaits waits;
     service.refresh();
+    const int listing = waits.count();
     service.loadPreviews();
-    const int awaited = waits.count();
+    const int picking = waits.count() - listing;
     QCOMPARE(service.windows().size(), many);
-    QVERIFY2(awaited <= 7,
-             qPrintable(u"replies awaited on the main thread: %1 for %2 windows"_s.arg(awaited).arg(many)));
+    QVERIFY2(listing == 0 && picking <= 3,
+             qPrintable(
+                 u"replies awaited on the main thread for %1 windows: %2 listing them, %3 picking"_s.arg(many)
+                     .arg(listing)
+                     .arg(picking)));
 }
 
 QTEST_MAIN(WindowServiceX11Test)

@@ -8,6 +8,7 @@
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11WindowCapture.h"
+#include "platform/x11/X11WindowControl.h"
 #include "services/handover/DockPreferences.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
@@ -86,7 +87,8 @@ void VideoDockX11Test::capturesOnlyWhileTheDockShowsTheTile()
     store.add(u"nowPlayingYouTubeVideo"_s);
     QTemporaryDir preferencesFolder;
     DockPreferences preferences(preferencesFolder.path());
-    X11DisplayList displays(x11);
+    X11WindowControl control(x11);
+    X11DisplayList displays(x11, control);
     X11DockWindowSystem windows(x11);
     X11PointerMonitor pointer(x11);
     X11FullScreenWatcher fullScreen(x11);
