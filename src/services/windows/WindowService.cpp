@@ -33,10 +33,6 @@ WindowService::WindowService(WindowControl *control, RunningAppsSource *apps, Wi
     , m_apps(apps)
     , m_capture(capture)
 {
-    // The first natural-order comparison loads the collation tables, tens of milliseconds on a
-    // machine whose disk cache is cold: loaded here on a pooled thread, they are there for the
-    // first listing, when the App Switcher's panel opens.
-    QThreadPool::globalInstance()->start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
 }
 
 WindowService::~WindowService()
@@ -48,6 +44,19 @@ WindowService::~WindowService()
         m_previewThread->wait();
         delete m_previewWorker;
     }
+}
+
+void WindowService::prepareListing()
+{
+    if (m_listingPrepared) {
+        return;
+    }
+    m_listingPrepared = true;
+    // The first natural-order comparison loads the collation tables, tens of milliseconds on a
+    // machine whose disk cache is cold, and a megabyte that a dock without a window list would
+    // keep for nothing: loaded on a pooled thread, they are there for the first listing, when the
+    // App Switcher's panel opens.
+    QThreadPool::globalInstance()->start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
 }
 
 bool WindowService::isTrusted() const

@@ -49,6 +49,9 @@ public:
     // Renewed by every refresh and stopPreviews(): work that started under another is stale.
     const QUuid &generation() const { return m_generation; }
 
+    // Readies listing the windows in order on a pooled thread, once: the App Switcher's tile
+    // asks when it is made, so that its panel's first listing waits for nothing.
+    void prepareListing();
     // Reads the window list again, of one app only when its desktop-entry id is given, and
     // drops the previews.
     void refresh(const std::optional<QString> &bundleId = std::nullopt);
@@ -113,4 +116,5 @@ private:
     QUuid m_generation = QUuid::createUuid();
     std::unique_ptr<WindowReservationJournal> m_journal;
     bool m_recoveryPending = true;
+    bool m_listingPrepared = false;
 };

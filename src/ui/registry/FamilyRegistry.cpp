@@ -2,6 +2,7 @@
 
 #include "model/catalog/WidgetFamily.h"
 #include "model/configuration/WidgetOption.h"
+#include "services/windows/WindowService.h"
 #include "store/AppStore.h"
 #include "ui/audio/ApplicationAudioPanel.h"
 #include "ui/audio/BackgroundSoundPanel.h"
@@ -131,6 +132,7 @@ std::unique_ptr<TileView> processesTile(const WidgetContext &context)
 
 std::unique_ptr<TileView> windowsTile(const WidgetContext &context)
 {
+    context.store->windows().prepareListing();
     const QString title
         = context.widget.kind == "pinnedWindow"_L1 ? context.titleOrName() : u"App Switcher"_s;
     return std::make_unique<BasicTile>(title, context.definition.symbol, accent(context));
