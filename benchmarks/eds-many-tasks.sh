@@ -6,8 +6,10 @@
 # service files of its own (see tests/support/with-service-folder-bus.sh), with a fresh home
 # whose personal task list and calendar hold them: tasks due from ten days ago to twenty days
 # on, half of them with a time of day; events about an hour apart from a hundred days ago to a
-# hundred days on. The dock shows a Next Reminder, a Due Today and a Next 3 Events tile, read as
-# a screen reader reads them.
+# hundred days on; with HALVORN_DAILY and HALVORN_HOURLY, that many events repeating daily and
+# hourly besides, from a hundred days ago on. The dock shows a Next Reminder, a Due Today and a
+# Next 3 Events tile, read as a screen reader reads them, and a day's agenda tile when events
+# repeat.
 #
 # The steps, each a phase of benchmarks/main-thread-stalls.py, which watches the main thread from
 # the outside all the while:
@@ -58,6 +60,15 @@ for i in range(5000):
     start = today - 100 * 86400 + i * 3456
     events.append("BEGIN:VEVENT\r\nUID:event-%04d@benchmark\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Event %04d\r\n"
                   "DTSTART:%s\r\nDTEND:%s\r\nEND:VEVENT\r\n" % (i, i, stamp(start), stamp(start + 1800)))
+# Events repeating daily and hourly (as many as HALVORN_DAILY and HALVORN_HOURLY say, none by
+# default), each from a hundred days ago on, without an end.
+repeating = {"DAILY": int(os.environ.get("HALVORN_DAILY", "0")), "HOURLY": int(os.environ.get("HALVORN_HOURLY", "0"))}
+for frequency, count in repeating.items():
+    for i in range(count):
+        start = today - 100 * 86400 + 3600 * 8 + i * 300
+        events.append("BEGIN:VEVENT\r\nUID:%s-%04d@benchmark\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "SUMMARY:%s event %04d\r\nDTSTART:%s\r\nDTEND:%s\r\nRRULE:FREQ=%s\r\nEND:VEVENT\r\n"
+                      % (frequency.lower(), i, frequency.capitalize(), i, stamp(start), stamp(start + 1200), frequency))
 events.append("END:VCALENDAR\r\n")
 for folder, name, parts in (("tasks", "tasks.ics", tasks), ("calendar", "calendar.ics", events)):
     os.makedirs(data + "/evolution/%s/system" % folder)
@@ -70,7 +81,9 @@ with open(data + "/Halvorn/config.json") as f:
     configuration = json.load(f)
 shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
 shown["widgets"][:0] = [{"id": str(uuid.uuid4()).upper(), "kind": kind, "options": {}, "title": ""}
-                        for kind in ("remindersNext", "remindersToday", "calendarThreeEvents")]
+                        for kind in ("remindersNext", "remindersToday", "calendarThreeEvents")
+                        # A day's agenda too, over the repeating events.
+                        + (("calendarDayAgenda",) if any(repeating.values()) else ())]
 with open(data + "/Halvorn/config.json", "w") as f:
     json.dump(configuration, f)
 
