@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeStyle.h"
 
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QFrame>
@@ -41,6 +42,14 @@ void ThemeStyle::polish(QWidget *widget)
     const bool sized = frame->testAttribute(Qt::WA_Resized);
     frame->resize(frame->size().expandedTo(room));
     frame->setAttribute(Qt::WA_Resized, sized);
+}
+
+int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    if (metric == PM_LayoutHorizontalSpacing || metric == PM_LayoutVerticalSpacing) {
+        return Theme::defaultSpacing;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

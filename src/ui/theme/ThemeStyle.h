@@ -6,7 +6,8 @@
 // strength that shows on either scheme: the platform draws it a shade darker than the window,
 // which on a dark surface is no outline at all. A borderless field stays borderless, and a
 // field with the focus keeps the platform's accent ring. Frames (labels among them) keep the
-// contents margins they were given through their first polish.
+// contents margins they were given through their first polish. A layout that sets no spacing of
+// its own, the platform's dialogs among them, stands its items the default spacing apart.
 class ThemeStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -19,4 +20,6 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
 };

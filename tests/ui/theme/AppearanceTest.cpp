@@ -6,6 +6,7 @@
 
 #include "services/icons/IconTheme.h"
 #include "support/FifoWatchdog.h"
+#include "support/Gaps.h"
 #include "support/HostileFiles.h"
 #include "ui/library/LibraryEntry.h"
 #include "ui/theme/Theme.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -58,6 +60,29 @@ class AppearanceTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { Appearance::prepareApplication(); }
+
+    // A layout of a widget that sets no spacing of its own, a column or a row, stands its items
+    // the default spacing apart.
+    void layoutsWithoutASpacingTakeTheDefault()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *first = new QPushButton(u"One"_s);
+        auto *second = new QPushButton(u"Two"_s);
+        column->addWidget(first);
+        column->addWidget(second);
+        QWidget row;
+        auto *line = new QHBoxLayout(&row);
+        auto *left = new QPushButton(u"Left"_s);
+        auto *right = new QPushButton(u"Right"_s);
+        line->addWidget(left);
+        line->addWidget(right);
+        window.show();
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(gapBetween(*first, *second, Qt::Vertical), Theme::defaultSpacing);
+        QCOMPARE(gapBetween(*left, *right, Qt::Horizontal), Theme::defaultSpacing);
+    }
 
     void controlsFollowTheChoice_data()
     {
