@@ -2,6 +2,7 @@
 
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
+#include "support/Gaps.h"
 #include "support/MemoryPlayerBus.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -137,6 +138,25 @@ void NowPlayingSectionTest::connectAndDisconnectRememberTheSource()
              std::optional(MediaSource::spotify));
     QCOMPARE(fixture.test.store->config().rememberedMediaSource, std::optional(u"spotify"_s));
     QCOMPARE(fixture.section().connectButton()->text(), u"Refresh"_s);
+    // "Refresh" and "Disconnect" stand the default spacing apart, the player's picker as far
+    // from its label.
+    fixture.panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.panel.get()));
+    QCOMPARE(
+        gapBetween(*fixture.section().connectButton(), *fixture.section().disconnectButton(), Qt::Horizontal),
+        Theme::defaultSpacing);
+    QLabel *player = nullptr;
+    for (QLabel *label : fixture.section().findChildren<QLabel *>()) {
+        if (label->text() == u"Player"_s) {
+            player = label;
+        }
+    }
+    QVERIFY(player);
+    QCOMPARE(gapBetween(*player, *fixture.section().picker(), Qt::Horizontal), Theme::defaultSpacing);
+    // The seek block's two rows, the slider over the times.
+    QTRY_VERIFY(fixture.section().slider()->isVisible());
+    QCOMPARE(gapBetween(*fixture.section().slider(), *fixture.section().positionLabel(), Qt::Vertical),
+             Theme::defaultSpacing);
 
     fixture.section().disconnectButton()->click();
     QVERIFY(!fixture.media().isConnected());

@@ -1,9 +1,10 @@
 #include "platform/media/VoiceRecorder.h"
 #include "store/Captures.h"
-#include "support/TemporaryApplications.h"
 #include "support/Files.h"
+#include "support/Gaps.h"
 #include "support/PrivatePulseServer.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryApplications.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/NearbySharingSection.h"
@@ -11,6 +12,7 @@
 #include "ui/panels/sections/ScreenshotSection.h"
 #include "ui/panels/sections/VoiceLibraryView.h"
 #include "ui/panels/sections/VoiceSection.h"
+#include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>
@@ -226,6 +228,19 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(panel->rect().contains(reveal()),
                      qPrintable(u"%1 beyond %2"_s.arg(reveal().right()).arg(panel->width())));
+    }
+
+    // A memo's row stands its play button, its name and its reveal button the default spacing
+    // apart.
+    void voiceMemoRowStandsTheDefaultSpacingApart()
+    {
+        VoiceMemoRow row(
+            LocalLibraryItem { QUrl::fromLocalFile(u"/memos/Memo.m4a"_s), QDateTime::currentDateTime(), 4 });
+        row.resize(360, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(gapBetween(*row.playButton(), *row.dateLabel(), Qt::Horizontal), Theme::defaultSpacing);
+        QCOMPARE(gapBetween(*row.dateLabel(), *row.revealButton(), Qt::Horizontal), Theme::defaultSpacing);
     }
 
     // A memo's time is hours and minutes, also where the locale's short format has seconds, in

@@ -1,14 +1,16 @@
 #include "model/time/DateFormatterCache.h"
-#include "support/TemporaryApplications.h"
 #include "support/Files.h"
+#include "support/Gaps.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/NoDesktopOpener.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryApplications.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalendarSection.h"
 #include "ui/panels/sections/RemindersSection.h"
 #include "ui/panels/sections/WebBrowser.h"
+#include "ui/theme/Theme.h"
 
 #include <QFile>
 #include <QLabel>
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void openCalendarStartsTheCalendarApp();
     void gatesWithoutACalendar();
     void remindersByKind();
+    void aReminderStandsTheDefaultSpacingFromItsButton();
 };
 
 // With no browser the desktop can hand the meeting to, the panel says so.
@@ -369,6 +372,33 @@ void CalendarSectionsTest::remindersByKind()
     const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
     WidgetPanel panel(widget.id, without, widget);
     QVERIFY(qobject_cast<RemindersSection *>(panel.content())->showsGate());
+}
+
+void CalendarSectionsTest::aReminderStandsTheDefaultSpacingFromItsButton()
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"list.ics"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Panel tests//EN\r\n"
+               "BEGIN:VTODO\r\nUID:a\r\nSUMMARY:Overdue\r\nDUE;VALUE=DATE:20260304\r\nEND:VTODO\r\n"
+               "END:VCALENDAR\r\n");
+    file.close();
+    IcsCalendarBackend backend(folder.path());
+    TestStore t;
+    t.environment.calendar = &backend;
+    AppStore &store = t.create();
+    store.setFrozenDate(now.toUTC());
+    QSignalSpy published(&store, &AppStore::remindersChanged);
+    store.loadReminders();
+    QVERIFY(published.wait());
+    const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
+    WidgetPanel panel(widget.id, store, widget);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QWidget *complete = shownControl(panel, u"Complete reminder"_s);
+    QWidget *title = shownControl(panel, u"Overdue"_s);
+    QVERIFY(complete && title);
+    QCOMPARE(gapBetween(*complete, *title, Qt::Horizontal), Theme::defaultSpacing);
 }
 
 QTEST_MAIN(CalendarSectionsTest)

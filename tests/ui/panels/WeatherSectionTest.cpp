@@ -2,11 +2,13 @@
 
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
+#include "support/Gaps.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/LinkButton.h"
 #include "ui/theme/Spinner.h"
+#include "ui/theme/Theme.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -172,6 +174,12 @@ private Q_SLOTS:
         QVERIFY(!section.progress()->isTurning());
         QVERIFY(!section.progress()->isVisible());
         QCOMPARE(section.valueLabel()->text(), u"21°"_s);
+        // The condition's symbol stands the default spacing before the reading.
+        const QList<QWidget *> reading
+            = section.valueLabel()->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(reading.size(), 2);
+        QCOMPARE(gapBetween(*reading.constFirst(), *section.valueLabel(), Qt::Horizontal),
+                 Theme::defaultSpacing);
         QVERIFY(section.summary()->isVisible());
         QCOMPARE(section.summary()->text(), u"Clear\nHigh 24° · Low 15°"_s);
         // The field keeps its text.

@@ -104,6 +104,7 @@ void BookmarksSection::evaluate()
         auto *row = new QWidget(m_rowsHolder);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(Theme::defaultSpacing);
         auto *link = new QPushButton(row);
         const QFontMetrics metrics(link->font());
         // "&" would mark a shortcut letter on a button.

@@ -26,6 +26,7 @@ CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     layout->addWidget(m_input);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     auto *calculate = new ProminentButton(u"Calculate"_s, this);
     m_copy = new QPushButton(u"Copy"_s, this);
     buttons->addWidget(calculate);

@@ -94,6 +94,7 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     m_footer = new QWidget(this);
     auto *footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(Theme::defaultSpacing);
     m_emptyNote = noteLabel(u"Copy something to start your history."_s, m_footer);
     // The note takes the room up to "Pause", so it wraps only where one line cannot hold it; the
     // flexible space between them counts only while the note is hidden.

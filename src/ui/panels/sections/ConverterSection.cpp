@@ -41,6 +41,7 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
 
     auto *categoryRow = new QFormLayout;
     categoryRow->setContentsMargins(0, 0, 0, 0);
+    categoryRow->setSpacing(Theme::defaultSpacing);
     m_group = new QComboBox(this);
     m_group->addItems(categories());
     m_group->setCurrentText(u"Length"_s);
@@ -52,10 +53,12 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     units->setContentsMargins(0, 0, 0, 0);
     units->setSpacing(14);
     auto *valueRow = new QFormLayout;
+    valueRow->setSpacing(Theme::defaultSpacing);
     m_amount = new QLineEdit(u"1"_s, m_units);
     valueRow->addRow(u"Value"_s, m_amount);
     units->addLayout(valueRow);
     auto *pair = new QHBoxLayout;
+    pair->setSpacing(Theme::defaultSpacing);
     m_from = unitBox(m_units);
     m_to = unitBox(m_units);
     pair->addWidget(new QLabel(u"From"_s, m_units));

@@ -66,6 +66,7 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     layout->addWidget(m_amountField);
 
     auto *pair = new QHBoxLayout;
+    pair->setSpacing(Theme::defaultSpacing);
     pair->addWidget(new QLabel(u"From"_s, this));
     m_from = currencyPicker(this);
     pair->addWidget(m_from, 1);

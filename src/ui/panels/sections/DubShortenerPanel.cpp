@@ -96,6 +96,7 @@ DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, 
     m_linkRow = new QWidget(this);
     auto *row = new QHBoxLayout(m_linkRow);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::defaultSpacing);
     m_link = new QLabel(m_linkRow);
     m_link->setTextFormat(Qt::PlainText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -21,6 +21,7 @@ EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(WidgetPanel::sectionSpacing);
 
     auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(Theme::defaultSpacing);
     grid->setVerticalSpacing(12);
     const QFont font
         = Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::regular, Theme::TextFace::standard);

@@ -39,6 +39,7 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(12);
 
     auto *header = new QHBoxLayout;
+    header->setSpacing(Theme::defaultSpacing);
     const bool shelf = m_kind == "fileShelf"_L1;
     if (shelf) {
         m_add = new QPushButton(u"Add Files…"_s, this);

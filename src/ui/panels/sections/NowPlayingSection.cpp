@@ -152,7 +152,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(14);
 
     auto *pickerRow = new QHBoxLayout;
-    pickerRow->setSpacing(10);
+    pickerRow->setSpacing(Theme::defaultSpacing);
     pickerRow->addWidget(mutedLabel(u"Player"_s, this));
     m_picker = new QComboBox(this);
     for (const MediaSource source : offeredMediaSources()) {
@@ -164,6 +164,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     layout->addLayout(pickerRow);
 
     auto *connection = new QHBoxLayout;
+    connection->setSpacing(Theme::defaultSpacing);
     m_connect = new QPushButton(u"Connect"_s, this);
     m_disconnect = new QPushButton(u"Disconnect"_s, this);
     m_busy = new Spinner(Spinner::Size::small, this);
@@ -191,11 +192,12 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     m_seekBlock = new QWidget(this);
     auto *seek = new QVBoxLayout(m_seekBlock);
     seek->setContentsMargins(0, 0, 0, 0);
-    seek->setSpacing(4);
+    seek->setSpacing(Theme::defaultSpacing);
     m_slider = new QSlider(Qt::Horizontal, m_seekBlock);
     m_slider->setAccessibleName(u"Playback position"_s);
     seek->addWidget(m_slider);
     auto *times = new QHBoxLayout;
+    times->setSpacing(Theme::defaultSpacing);
     // The caption style, its digits of one width.
     const QFont timeFont = Theme::font(Theme::NamedStyle::caption);
     m_position = new TabularLabel(QString(), timeFont, m_seekBlock);

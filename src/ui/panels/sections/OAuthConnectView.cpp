@@ -95,6 +95,7 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
     rows->addWidget(noteLabel);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     m_connect = new ProminentButton(u"Connect in Browser…"_s, this);
     connect(m_connect, &QPushButton::clicked, m_signIn, &OAuthSignIn::connectInBrowser);
     buttons->addWidget(m_connect);

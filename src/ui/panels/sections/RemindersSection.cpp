@@ -54,6 +54,7 @@ void RemindersSection::evaluate()
         auto *row = new QWidget(m_parts.rowsHolder);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(Theme::defaultSpacing);
         line->setAlignment(Qt::AlignTop);
         auto *complete = new SymbolButton(u"circle"_s, ThemeColor::primary(), side, row);
         complete->setAccessibleName(u"Complete reminder"_s);

@@ -82,6 +82,7 @@ ServiceDetailsSection::ServiceDetailsSection(WidgetPanel &panel, QWidget *parent
     outer->setSpacing(14);
     m_connectSlot = new QVBoxLayout;
     m_connectSlot->setContentsMargins(0, 0, 0, 0);
+    m_connectSlot->setSpacing(Theme::defaultSpacing);
     outer->addLayout(m_connectSlot);
     m_column = new QVBoxLayout;
     m_column->setContentsMargins(0, 0, 0, 0);

@@ -107,6 +107,7 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
     lines->setSpacing(5);
 
     auto *heading = new QHBoxLayout;
+    heading->setSpacing(Theme::defaultSpacing);
     heading->addWidget(textLabel(window.label, Theme::NamedStyle::caption, block));
     heading->addStretch(1);
     // The caption's own face, its digits of one width.

@@ -57,6 +57,7 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
     m_durationRow = new QWidget(this);
     auto *duration = new QHBoxLayout(m_durationRow);
     duration->setContentsMargins(0, 0, 0, 0);
+    duration->setSpacing(Theme::defaultSpacing);
     duration->addWidget(textLabel(u"Duration"_s, Theme::TextSize::body, Theme::TextWeight::regular,
                                   Theme::TextFace::standard, m_durationRow));
     duration->addStretch(1);
@@ -71,6 +72,7 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_durationRow);
 
     auto *controls = new QHBoxLayout;
+    controls->setSpacing(Theme::defaultSpacing);
     controls->addStretch(1);
     m_start = new ProminentButton(u"Start"_s, this);
     auto *reset = new QPushButton(u"Reset"_s, this);

@@ -40,6 +40,7 @@ TodoSection::TodoSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(12);
 
     auto *entryLine = new QHBoxLayout;
+    entryLine->setSpacing(Theme::defaultSpacing);
     m_entry = new QLineEdit(this);
     m_entry->setPlaceholderText(u"What needs doing?"_s);
     m_entry->setAccessibleName(u"New todo"_s);

@@ -52,6 +52,7 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(Theme::defaultSpacing);
     const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
     m_play = new SymbolButton(u"play.fill"_s, ThemeColor::electric(), side, this);
     layout->addWidget(m_play);

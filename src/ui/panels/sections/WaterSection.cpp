@@ -36,6 +36,7 @@ WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_bar);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     buttons->addStretch(1);
     auto *drink = new ProminentButton(u"Drink a glass"_s, this);
     auto *reset = new QPushButton(u"Reset today"_s, this);

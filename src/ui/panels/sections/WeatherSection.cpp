@@ -70,6 +70,7 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     m_reading = new QWidget(this);
     auto *reading = new QHBoxLayout(m_reading);
     reading->setContentsMargins(0, 0, 0, 0);
+    reading->setSpacing(Theme::defaultSpacing);
     m_symbol = new WeatherSymbol(m_reading);
     reading->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_value = new QLabel(m_reading);

@@ -147,6 +147,7 @@ WorkflowSection::WorkflowSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_scroll);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     m_addApps = new QPushButton(u"Add Apps…"_s, this);
     m_addFiles = new QPushButton(u"Add Files…"_s, this);
     m_run = new ProminentButton(u"Run Now"_s, this);
