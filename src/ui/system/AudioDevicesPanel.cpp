@@ -132,6 +132,7 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
 
     // Hidden together, the row takes no room and no spacing in the column.
     auto *pickerRow = new QHBoxLayout;
+    pickerRow->setSpacing(Theme::defaultSpacing);
     const QString pickerName = input ? u"Microphone"_s : u"Speakers"_s;
     section.pickerLabel = new QLabel(pickerName, this);
     section.picker = new QComboBox(this);
@@ -148,6 +149,7 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
     section.volumeRow = new QWidget(this);
     auto *row = new QHBoxLayout(section.volumeRow);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::defaultSpacing);
     row->addWidget(new SymbolLabel(input ? u"mic.fill"_s : u"speaker.wave.2.fill"_s, QString(), section.volumeRow));
     section.slider = new QSlider(Qt::Horizontal, section.volumeRow);
     section.slider->setRange(0, deviceVolumeSteps);

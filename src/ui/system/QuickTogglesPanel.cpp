@@ -33,6 +33,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     layout->setSpacing(12);
 
     auto *wifiRow = new QHBoxLayout;
+    wifiRow->setSpacing(Theme::defaultSpacing);
     wifiRow->addWidget(new SymbolLabel(u"wifi"_s, u"Wi-Fi"_s, this));
     wifiRow->addStretch(1);
     m_wifiUnavailable = mutedLabel(u"Unavailable"_s, this);
@@ -47,6 +48,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     layout->addWidget(m_network);
 
     auto *bluetoothRow = new QHBoxLayout;
+    bluetoothRow->setSpacing(Theme::defaultSpacing);
     bluetoothRow->addWidget(new SymbolLabel(u"antenna.radiowaves.left.and.right"_s, u"Bluetooth"_s, this));
     bluetoothRow->addStretch(1);
     m_bluetoothSwitch = new ToggleSwitch(u"Bluetooth"_s, this);
@@ -65,6 +67,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     layout->addWidget(m_status);
 
     auto *links = new QHBoxLayout;
+    links->setSpacing(Theme::defaultSpacing);
     auto *bluetoothSettings = new LinkButton(u"Bluetooth Settings"_s, this);
     auto *notificationSettings = new LinkButton(u"Notification Settings"_s, this);
     links->addWidget(bluetoothSettings);

@@ -66,6 +66,7 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     for (const QString &label :
          { u"CPU"_s, u"Memory"_s, u"Disk available"_s, u"Battery"_s, u"Download"_s, u"Upload"_s }) {
         auto *row = new QHBoxLayout;
+        row->setSpacing(Theme::defaultSpacing);
         QLabel *name = mutedLabel(label, this);
         name->setFont(rowFont);
         QLabel *value = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::regular,

@@ -140,6 +140,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addWidget(m_choose, 0, Qt::AlignLeft);
 
     auto *displayRow = new QHBoxLayout;
+    displayRow->setSpacing(Theme::defaultSpacing);
     displayRow->addWidget(new QLabel(u"Display"_s, this));
     m_display = new QComboBox(this);
     m_display->setAccessibleName(u"Display"_s);
@@ -147,6 +148,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addLayout(displayRow);
 
     auto *actions = new QHBoxLayout;
+    actions->setSpacing(Theme::defaultSpacing);
     m_next = new QPushButton(u"Next Wallpaper"_s, this);
     actions->addWidget(m_next);
     m_cycle = new QCheckBox(u"Cycle"_s, this);
@@ -155,6 +157,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addLayout(actions);
 
     auto *interval = new QHBoxLayout;
+    interval->setSpacing(Theme::defaultSpacing);
     interval->addWidget(new QLabel(u"Every"_s, this));
     m_minutes = new QLineEdit(this);
     m_minutes->setPlaceholderText(u"Minutes"_s);

@@ -4,6 +4,7 @@
 #include "services/system/KeyboardCleaner.h"
 #include "services/system/RadioService.h"
 #include "services/system/WallpaperCycle.h"
+#include "support/Gaps.h"
 #include "support/ManualClock.h"
 #include "support/MemoryAudioDevices.h"
 #include "support/OpenedPanel.h"
@@ -304,6 +305,31 @@ private Q_SLOTS:
         QTRY_VERIFY(panel.nextButton()->isVisible());
         const int gap = panel.cycleToggle()->x() - panel.nextButton()->geometry().right();
         QVERIFY2(gap > 0 && gap < 20, qPrintable(QString::number(gap)));
+    }
+
+    // Each row of controls stands them the default spacing apart, not the column's 14 points.
+    void wallpaperRowsStandTheDefaultSpacingApart()
+    {
+        Opened o(u"wallpaper"_s);
+        auto &panel = o.section<WallpaperPanel>();
+        QTRY_VERIFY(panel.nextButton()->isVisible());
+        const auto label = [&panel](const QString &text) {
+            for (QLabel *candidate : panel.findChildren<QLabel *>()) {
+                if (candidate->text() == text) {
+                    return candidate;
+                }
+            }
+            return static_cast<QLabel *>(nullptr);
+        };
+        QVERIFY(label(u"Display"_s) && label(u"Every"_s) && label(u"Minutes"_s));
+        QCOMPARE(gapBetween(*label(u"Display"_s), *panel.displayPicker(), Qt::Horizontal),
+                 Theme::defaultSpacing);
+        QCOMPARE(gapBetween(*panel.nextButton(), *panel.cycleToggle(), Qt::Horizontal),
+                 Theme::defaultSpacing);
+        QCOMPARE(gapBetween(*label(u"Every"_s), *panel.minutesField(), Qt::Horizontal),
+                 Theme::defaultSpacing);
+        QCOMPARE(gapBetween(*panel.minutesField(), *label(u"Minutes"_s), Qt::Horizontal),
+                 Theme::defaultSpacing);
     }
 
     void wallpaperCountsListedLinesAndShowsTheCurrentPicture()
