@@ -209,7 +209,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     layout->addWidget(m_picture);
 
     auto *identity = new QHBoxLayout;
-    identity->setSpacing(8);
+    identity->setSpacing(Theme::defaultSpacing);
     auto *icon = new QLabel(this);
     icon->setFixedSize(windowIconSide, windowIconSide);
     icon->setPixmap(NativeIconCache::shared().icon(window.app).pixmap(QSize(windowIconSide, windowIconSide), devicePixelRatioF()));
@@ -228,7 +228,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     layout->addLayout(identity);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(Theme::defaultSpacing);
     m_switch = windowButton(tr("Switch"), this);
     m_minimize = windowButton(window.minimized ? tr("Restore") : tr("Minimize"), this);
     m_close = windowButton(tr("Close"), this);

@@ -55,6 +55,7 @@ WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_trust);
 
     auto *actions = new QHBoxLayout;
+    actions->setSpacing(Theme::defaultSpacing);
     m_refresh = new QPushButton(tr("Refresh Windows"), this);
     actions->addWidget(m_refresh);
     actions->addStretch(1);

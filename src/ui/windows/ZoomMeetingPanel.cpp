@@ -109,6 +109,7 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     layout->setSpacing(12);
 
     auto *header = new QHBoxLayout;
+    header->setSpacing(Theme::defaultSpacing);
     header->addWidget(textLabel(tr("Zoom meeting"), Theme::NamedStyle::headline, this));
     header->addStretch(1);
     m_busy = new Spinner(Spinner::Size::small, this);
@@ -127,6 +128,7 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     connected->setContentsMargins(0, 0, 0, 0);
     connected->setSpacing(12);
     auto *figures = new QHBoxLayout;
+    figures->setSpacing(Theme::defaultSpacing);
     m_participants = captionLabel(QString(), m_connected);
     m_participants->setWordWrap(false);
     m_duration = captionLabel(QString(), m_connected);
@@ -136,6 +138,7 @@ ZoomMeetingPanel::ZoomMeetingPanel(ZoomMeetingService &meeting, QWidget *parent)
     figures->addWidget(m_duration);
     connected->addLayout(figures);
     auto *controls = new QHBoxLayout;
+    controls->setSpacing(Theme::defaultSpacing);
     for (const ZoomAction action : ZoomToolbar::all()) {
         auto *button = new ZoomActionButton(action, m_connected);
         m_actions.emplace(action, button);

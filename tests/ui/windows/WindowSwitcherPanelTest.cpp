@@ -1,12 +1,15 @@
+#include "ui/windows/WindowSwitcherPanel.h"
+
 #include "model/windows/PinnedWindow.h"
 #include "services/windows/WindowService.h"
+#include "support/Gaps.h"
 #include "support/MemoryRunningApps.h"
 #include "support/MemoryWindows.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/windows/WindowRow.h"
-#include "ui/windows/WindowSwitcherPanel.h"
 
 #include <QLabel>
 #include <QPixmapCache>
@@ -126,6 +129,7 @@ private Q_SLOTS:
     void showsATitleOnAtMostTwoLines();
     void keepsALongAppNameOnOneLineWithinTheRow_data();
     void keepsALongAppNameOnOneLineWithinTheRow();
+    void aRowsButtonsStandTheDefaultSpacingApart();
 };
 
 void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
@@ -156,6 +160,18 @@ void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
     desk.control.list.removeLast();
     desk.panel->show();
     QCOMPARE(switcher.rows().size(), 2);
+}
+
+void WindowSwitcherPanelTest::aRowsButtonsStandTheDefaultSpacingApart()
+{
+    SwitcherDesk desk(true);
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY(!switcher.rows().isEmpty());
+    const WindowRow &row = *switcher.rows().constFirst();
+    QTRY_VERIFY(row.closeButton()->isVisible());
+    QCOMPARE(gapBetween(*row.switchButton(), *row.minimizeButton(), Qt::Horizontal), Theme::defaultSpacing);
+    QCOMPARE(gapBetween(*row.minimizeButton(), *row.closeButton(), Qt::Horizontal), Theme::defaultSpacing);
+    QCOMPARE(gapBetween(*row.closeButton(), *row.pinButton(), Qt::Horizontal), Theme::defaultSpacing);
 }
 
 // A long list builds the rows in view and one beyond; scrolling down builds the rest, in order.

@@ -1,5 +1,6 @@
 #include "services/windows/ZoomMeetingService.h"
 #include "store/AppStore.h"
+#include "support/Gaps.h"
 #include "support/MemoryAccessibility.h"
 #include "support/MemoryRunningApps.h"
 #include "support/PaintRecorder.h"
@@ -7,6 +8,7 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/Spinner.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
 #include "ui/windows/ZoomMeetingPanel.h"
@@ -200,6 +202,13 @@ void ZoomViewsTest::panelHoldsStillWhileReading()
     panel.show();
     QVERIFY(panel.actionButton(ZoomAction::leave)->isEnabled());
     QVERIFY(!panel.busyIndicator()->isVisible());
+    // The four controls stand the default spacing apart.
+    const QList<ZoomAction> actions = ZoomToolbar::all();
+    for (qsizetype i = 1; i < actions.size(); ++i) {
+        QCOMPARE(gapBetween(*panel.actionButton(actions.at(i - 1)), *panel.actionButton(actions.at(i)),
+                            Qt::Horizontal),
+                 Theme::defaultSpacing);
+    }
 
     QSemaphore gate;
     desk.tree.gate = &gate;
