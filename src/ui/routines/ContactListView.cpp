@@ -4,6 +4,7 @@
 #include "model/routines/FavoriteContacts.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/TextStyle.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QHelpEvent>
@@ -18,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int contactGap = 8;
+// Between the rows, and between the parts of a row.
+constexpr int contactGap = Theme::defaultSpacing;
 const TextStyle contactNameStyle = TextStyle::of(Theme::NamedStyle::headline);
 const TextStyle contactDetailStyle = TextStyle::of(Theme::NamedStyle::caption);
 const QString starTip = u"Toggle favorite contact"_s;
@@ -119,22 +121,30 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        // Each item but the last carries the spacing below its row.
+        const bool last = index.row() == m_view.m_model->rowCount() - 1;
+        return QSize(0, rowHeight() + (last ? 0 : contactGap));
+    }
+
+    static int rowHeight()
     {
         const double text = contactNameStyle.lineHeight() + contactDetailStyle.lineHeight();
-        return QSize(0, int(std::ceil(std::max<double>(photoSide, text))) + 2 * rowPadding);
+        return int(std::ceil(std::max<double>(photoSide, text))) + 2 * rowPadding;
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const ColorScheme scheme = SectionKit::scheme(m_view);
         const ContactSummary &contact = m_view.m_model->contacts().at(index.row());
-        QRectF area = QRectF(option.rect).adjusted(0, rowPadding, 0, -rowPadding);
+        const QRectF row(option.rect.topLeft(), QSizeF(option.rect.width(), rowHeight()));
+        QRectF area = row.adjusted(0, rowPadding, 0, -rowPadding);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_HasFocus && m_view.hasFocus()) {
             painter->setPen(QPen(ThemeColor::muted().resolve(scheme), 1, Qt::DotLine));
-            painter->drawRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->drawRect(row.adjusted(0.5, 0.5, -0.5, -0.5));
         }
         const QImage &photo = m_view.m_model->photo(index.row());
         if (!photo.isNull()) {
@@ -177,8 +187,7 @@ ContactListView::ContactListView(int limit, QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new Delegate(*this));
-    // Rows of one height let the view place and paint only those in view.
-    setUniformItemSizes(true);
+    // Laid out in batches, the view places and paints only the rows in view.
     setLayoutMode(QListView::Batched);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
@@ -203,16 +212,23 @@ const QList<ContactSummary> &ContactListView::contacts() const
     return m_model->contacts();
 }
 
+QRect ContactListView::rowRect(int row) const
+{
+    const QRect item = visualRect(m_model->index(row));
+    return QRect(item.topLeft(), QSize(item.width(), Delegate::rowHeight()));
+}
+
 QRect ContactListView::starRect(int row) const
 {
-    const QRect rect = visualRect(m_model->index(row));
+    const QRect rect = rowRect(row);
     return QRect(rect.right() - starWidth + 1, rect.top(), starWidth, rect.height());
 }
 
 QSize ContactListView::sizeHint() const
 {
-    const int rowHeight = sizeHintForRow(0) > 0 ? sizeHintForRow(0) : 0;
-    const int content = rowHeight * int(m_model->contacts().size());
+    // No spacing after the last row.
+    const int count = int(m_model->contacts().size());
+    const int content = count == 0 ? 0 : count * (Delegate::rowHeight() + contactGap) - contactGap;
     return QSize(QListView::sizeHint().width(), std::min(m_limit, content));
 }
 

@@ -26,6 +26,9 @@ public:
     // The contacts shown, in order, and the favourites' option text.
     void setContacts(const QList<ContactSummary> &contacts, const QString &favorites);
     const QList<ContactSummary> &contacts() const;
+    // Where the row is, its padding included and the spacing after it left out, in viewport
+    // coordinates.
+    QRect rowRect(int row) const;
     // Where the star of the row is, in viewport coordinates.
     QRect starRect(int row) const;
 

@@ -9,6 +9,8 @@
 #include "ui/routines/NativeProductivityPanel.h"
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/theme/Spinner.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/Theme.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -16,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -319,6 +323,33 @@ private Q_SLOTS:
             shown.append(contact.name);
         }
         QCOMPARE(shown, names);
+    }
+
+    // Contacts stand the default spacing apart, each row padded 4 points above and below, and
+    // the list is as tall as its rows without a spacing after the last.
+    void contactRowsStandTheDefaultSpacingApart()
+    {
+        Fixture f("phoneQuickContacts");
+        f.contacts.answer({ card("1", "Ann Lee", "555"), card("2", "Bob"), card("3", "Zed") });
+        f.read("contacts");
+        WidgetPanel panel(f.id, *f.store, f.widget());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        ContactListView &list = *qobject_cast<NativeProductivityPanel *>(panel.content())->contactList();
+        QCOMPARE(list.contacts().size(), 3);
+        const QRect first = list.starRect(0);
+        const QRect second = list.starRect(1);
+        const QRect third = list.starRect(2);
+        QCOMPARE(second.top() - (first.bottom() + 1), Theme::defaultSpacing);
+        QCOMPARE(third.top() - (second.bottom() + 1), Theme::defaultSpacing);
+        const double text = TextStyle::of(Theme::NamedStyle::headline).lineHeight()
+            + TextStyle::of(Theme::NamedStyle::caption).lineHeight();
+        QCOMPARE(first.height(),
+                 int(std::ceil(std::max<double>(ContactListView::photoSide, text)))
+                     + 2 * ContactListView::rowPadding);
+        QCOMPARE(first.top(), 0);
+        QCOMPARE(list.viewport()->height(), third.bottom() + 1);
+        QVERIFY(!list.verticalScrollBar()->isVisible());
     }
 
     void toggleRewritesFavorites_data()
