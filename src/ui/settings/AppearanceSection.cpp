@@ -75,6 +75,7 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
     auto *grid = new QWidget(styleCard);
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
+    cells->setHorizontalSpacing(Theme::defaultSpacing);
     cells->setVerticalSpacing(styleRowSpacing);
     for (const SettingsChoices::DockStyle &style : SettingsChoices::dockStyles()) {
         auto *button = new DockStyleButton(style, grid);

@@ -87,6 +87,7 @@ DockSection::DockSection(AppStore &store, QWidget *parent)
     auto *countLine = new QWidget(this);
     auto *line = new QHBoxLayout(countLine);
     line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(Theme::defaultSpacing);
     line->addWidget(m_count);
     line->addStretch();
     line->addWidget(m_add);

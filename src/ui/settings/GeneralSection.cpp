@@ -95,6 +95,7 @@ void GeneralSection::addStartup()
     auto *loginLine = new QWidget(card);
     auto *login = new QHBoxLayout(loginLine);
     login->setContentsMargins(0, 0, 0, 0);
+    login->setSpacing(Theme::defaultSpacing);
     login->addWidget(textLabel(u"Launch Halvorn at login"_s, Theme::TextSize::body,
                                Theme::TextWeight::regular, Theme::TextFace::standard, loginLine));
     login->addStretch();
@@ -144,6 +145,7 @@ void GeneralSection::addScreenshots()
     auto *line = new QWidget(card);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::defaultSpacing);
     row->addWidget(textLabel(u"Save screenshots to"_s, Theme::TextSize::body, Theme::TextWeight::regular,
                              Theme::TextFace::standard, line));
     row->addStretch();
@@ -202,6 +204,7 @@ void GeneralSection::addConfiguration()
     auto *buttons = new QWidget(card);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::defaultSpacing);
     auto *exporting = button(u"Export…"_s, u"Save the configuration as a JSON file"_s, buttons);
     connect(exporting, &QPushButton::clicked, this, [this] { store().exportConfiguration(); });
     auto *importing = button(u"Import…"_s, u"Replace the configuration with a saved one"_s, buttons);

@@ -30,6 +30,7 @@ QWidget *line(const QString &title, QWidget *control)
     auto *result = new QWidget;
     auto *layout = new QHBoxLayout(result);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(textLabel(title, Theme::TextSize::body, Theme::TextWeight::regular,
                                 Theme::TextFace::standard, result));
     layout->addStretch();

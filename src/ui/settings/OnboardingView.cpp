@@ -127,6 +127,7 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     m_back->setCursor(Qt::PointingHandCursor);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(Theme::defaultSpacing);
     buttons->addWidget(m_back);
     buttons->addStretch();
     buttons->addWidget(m_continue);

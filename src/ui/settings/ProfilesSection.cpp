@@ -52,6 +52,7 @@ ProfilesSection::ProfilesSection(AppStore &store, QWidget *parent)
     auto *creating = new QWidget(this);
     auto *line = new QHBoxLayout(creating);
     line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(Theme::defaultSpacing);
     m_newName->setPlaceholderText(u"New profile name"_s);
     m_newName->setAccessibleName(u"New profile name"_s);
     line->addWidget(m_newName, 1);

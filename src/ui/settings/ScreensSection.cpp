@@ -124,6 +124,7 @@ void ScreensSection::build(const QList<Connected> &displays)
     auto *choice = new QWidget(this);
     auto *choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(0, 0, 0, 0);
+    choiceRow->setSpacing(Theme::defaultSpacing);
     choiceRow->addWidget(textLabel(u"Show Halvorn on"_s, Theme::TextSize::body, Theme::TextWeight::regular,
                                    Theme::TextFace::standard, choice));
     m_picker = new QComboBox(choice);
@@ -213,6 +214,7 @@ QWidget *ScreensSection::makeEntry(const QString &key, const DockConfiguration &
     lines->setSpacing(entrySpacing);
 
     auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(Theme::defaultSpacing);
     auto *name = new QLineEdit(entry);
     name->setPlaceholderText(u"Display name"_s);
     name->setAccessibleName(u"Display name"_s);
@@ -247,6 +249,7 @@ QWidget *ScreensSection::makeEntry(const QString &key, const DockConfiguration &
     QComboBox *profile = nullptr;
     if (configuration.profiles.size() > 1) {
         auto *profileRow = new QHBoxLayout;
+        profileRow->setSpacing(Theme::defaultSpacing);
         profileRow->addWidget(textLabel(u"Profile"_s, Theme::TextSize::body, Theme::TextWeight::regular,
                                         Theme::TextFace::standard, entry));
         profile = new QComboBox(entry);

@@ -65,6 +65,7 @@ QWidget *SettingsSection::toggleLine(const QString &title, SettingBinding<bool> 
     auto *line = new QWidget;
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(
         textLabel(title, Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, line));
     layout->addStretch();
@@ -119,6 +120,7 @@ QWidget *SettingsSection::choice(const QString &label, const QList<std::pair<QSt
     auto *line = new QWidget;
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(
         textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, line));
     auto *box = new QComboBox(line);

@@ -22,8 +22,14 @@ SettingsSlider::SettingsSlider(const QString &label, double minimum, double maxi
     , m_suffix(suffix)
     , m_value(minimum)
     , m_slider(new QSlider(Qt::Horizontal, this))
-    // The caption's own face, its digits of one width.
-    , m_readout(new TabularLabel(QString(), Theme::font(Theme::NamedStyle::caption), this))
+    // The caption's own face beside a slider of fixed frames, the body's beside one of natural
+    // widths; the digits of one width either way.
+    , m_readout(new TabularLabel(
+          QString(),
+          frames == Frames::fixed
+              ? Theme::font(Theme::NamedStyle::caption)
+              : Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard),
+          this))
 {
     QLabel *name = textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular,
                              Theme::TextFace::standard, this);
@@ -38,6 +44,7 @@ SettingsSlider::SettingsSlider(const QString &label, double minimum, double maxi
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(name, 0, Qt::AlignVCenter);
     layout->addWidget(m_slider, 1, Qt::AlignVCenter);
     layout->addWidget(m_readout, 0, Qt::AlignVCenter);

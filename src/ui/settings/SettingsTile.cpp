@@ -14,6 +14,7 @@ SettingsTile::SettingsTile(int padding, double radius, QWidget *parent)
     , m_line(new QHBoxLayout(this))
 {
     m_line->setContentsMargins(padding, padding, padding, padding);
+    m_line->setSpacing(Theme::defaultSpacing);
 }
 
 void SettingsTile::paintEvent(QPaintEvent *)

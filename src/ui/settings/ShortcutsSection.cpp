@@ -94,6 +94,7 @@ ShortcutsSection::ShortcutsSection(AppStore &store, QWidget *parent)
         auto *line = new QWidget(this);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(Theme::defaultSpacing);
         auto *recorder = new ShortcutRecorder(field.modifiersOnly, line);
         recorder->setFixedSize(recorderWidth, recorderHeight);
         recorder->setAccessibleName(field.title + u" shortcut"_s);
@@ -134,6 +135,7 @@ ShortcutsSection::ShortcutsSection(AppStore &store, QWidget *parent)
         auto *line = new QWidget(card);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(Theme::defaultSpacing);
         layout->addWidget(textLabel(title, Theme::TextSize::body, Theme::TextWeight::regular,
                                     Theme::TextFace::standard, line));
         layout->addStretch();

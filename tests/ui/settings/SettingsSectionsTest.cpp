@@ -9,11 +9,14 @@
 #include "services/handover/DockHandOver.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/Gaps.h"
 #include "support/PaintRecorder.h"
 #include "support/PreferencesProbe.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/AppearanceSection.h"
+#include "ui/settings/DockStyleButton.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LayoutGrid.h"
 #include "ui/settings/LayoutSection.h"
@@ -25,13 +28,17 @@
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SwitchingRulesCard.h"
+#include "ui/shell/ShortcutRecorder.h"
 #include "ui/theme/DividerLine.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -410,6 +417,58 @@ private Q_SLOTS:
         expected.triggerSize = 30;
         QCOMPARE(*store.config().desktop, expected);
         QCOMPARE(store.config().edgeGap, 150.0);
+    }
+
+    // The slider rows and the recorder rows stand their parts the default spacing apart; the
+    // delays show their value in the body text, the slider rows in the caption.
+    void rowsStandTheDefaultSpacingApart()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        // A layout that reveals the dock, so the delays show.
+        edit(store,
+             [](DockConfiguration &configuration) { configuration.layout = DockLayout::revealBottom; });
+        LayoutSection layout(store, true);
+        layout.resize(700, 900);
+        layout.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&layout));
+        const QList<SettingsSlider *> sliders = layout.findChildren<SettingsSlider *>();
+        QVERIFY(sliders.size() >= 4);
+        for (SettingsSlider *row : sliders) {
+            QVERIFY(row->isVisible());
+            const QString name = row->slider()->accessibleName();
+            QLabel *label = nullptr;
+            for (QLabel *candidate : row->findChildren<QLabel *>()) {
+                if (candidate != row->readout()) {
+                    label = candidate;
+                }
+            }
+            QVERIFY(label);
+            QCOMPARE(gapBetween(*label, *row->slider(), Qt::Horizontal), Theme::defaultSpacing);
+            QCOMPARE(gapBetween(*row->slider(), *row->readout(), Qt::Horizontal), Theme::defaultSpacing);
+            const bool delay = name == u"Show delay"_s || name == u"Hide delay"_s;
+            QCOMPARE(QFontInfo(row->readout()->font()).pixelSize(),
+                     qRound(delay ? Theme::pointSize(Theme::TextSize::body)
+                                  : Theme::pointSize(Theme::NamedStyle::caption)));
+        }
+
+        AppearanceSection appearance(store);
+        appearance.resize(700, 1400);
+        appearance.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&appearance));
+        const QList<DockStyleButton *> &styles = appearance.styleButtons();
+        QVERIFY(styles.size() >= 2);
+        QCOMPARE(gapBetween(*styles.at(0), *styles.at(1), Qt::Horizontal), Theme::defaultSpacing);
+
+        ShortcutsSection shortcuts(store);
+        shortcuts.resize(700, 900);
+        shortcuts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shortcuts));
+        for (const auto key :
+             { ShortcutsSection::dock, ShortcutsSection::commandBar, ShortcutsSection::profiles }) {
+            QCOMPARE(gapBetween(*shortcuts.recorder(key), *shortcuts.resetButton(key), Qt::Horizontal),
+                     Theme::defaultSpacing);
+        }
     }
 
     // -- General section ------------------------------------------------------------------
