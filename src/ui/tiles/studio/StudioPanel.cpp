@@ -5,6 +5,7 @@
 #include "ui/panels/sections/WebBrowser.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QGridLayout>
@@ -75,6 +76,7 @@ StudioPanel::StudioPanel(const DockWidget &widget, AppStore &store, QWidget *par
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(Theme::defaultSpacing);
     grid->setVerticalSpacing(int(panelRowSpacing));
     const QList<StudioAction> &actions = StudioLinks::actions(widget.kind);
     for (int i = 0; i < int(actions.size()); ++i) {

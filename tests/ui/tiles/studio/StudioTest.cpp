@@ -1,11 +1,12 @@
 #include "model/faces/StudioLinks.h"
 #include "store/AppStore.h"
+#include "support/Gaps.h"
 #include "support/TestStore.h"
+#include "ui/theme/Theme.h"
 #include "ui/tiles/studio/StudioPanel.h"
 #include "ui/tiles/studio/StudioTile.h"
 
 #include <QDesktopServices>
-#include <QGridLayout>
 #include <QImage>
 #include <QTest>
 
@@ -158,9 +159,12 @@ void StudioTest::columnsShareTheWidth()
     panel.resize(600, 200);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    const int spacing = static_cast<QGridLayout *>(panel.layout())->horizontalSpacing();
-    for (StudioLinkButton *button : panel.buttons()) {
-        QVERIFY(qAbs(button->width() - (600 - 2 * spacing) / 3) <= 1);
+    // The columns stand the default spacing apart.
+    const QList<StudioLinkButton *> buttons = panel.buttons();
+    QCOMPARE(gapBetween(*buttons.at(0), *buttons.at(1), Qt::Horizontal), Theme::defaultSpacing);
+    QCOMPARE(gapBetween(*buttons.at(1), *buttons.at(2), Qt::Horizontal), Theme::defaultSpacing);
+    for (StudioLinkButton *button : buttons) {
+        QVERIFY(qAbs(button->width() - (600 - 2 * Theme::defaultSpacing) / 3) <= 1);
     }
     panel.resize(40, 200);
     QTest::qWait(0);
