@@ -62,6 +62,7 @@ AppVolumeRow::AppVolumeRow(ApplicationAudio &audio, const AudioProcessEntry &pro
 
     auto *first = new QHBoxLayout;
     first->setContentsMargins(0, 0, 0, 0);
+    first->setSpacing(Theme::defaultSpacing);
     m_name = new NameLabel(process.name, this);
     first->addWidget(m_name, 1);
     m_control = new QPushButton(this);
@@ -72,6 +73,7 @@ AppVolumeRow::AppVolumeRow(ApplicationAudio &audio, const AudioProcessEntry &pro
     m_second = new QWidget(this);
     auto *second = new QHBoxLayout(m_second);
     second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(Theme::defaultSpacing);
     m_mute = new SymbolPushButton(u"speaker.wave.2.fill"_s, m_second);
     second->addWidget(m_mute);
     m_slider = new QSlider(Qt::Horizontal, m_second);

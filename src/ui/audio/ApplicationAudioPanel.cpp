@@ -68,6 +68,7 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     column->addWidget(m_list);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     m_refresh = new QPushButton(u"Refresh Apps"_s, m_controls);
     m_restore = new QPushButton(u"Restore All Playback"_s, m_controls);
     buttons->addWidget(m_refresh);

@@ -26,6 +26,7 @@ QHBoxLayout *labelledRow(const QString &label, QWidget *control, QWidget *parent
 {
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Theme::defaultSpacing);
     auto *name = new QLabel(label, parent);
     name->setBuddy(control);
     row->addWidget(name);

@@ -33,7 +33,7 @@ QWidget *field(EditorDraft &draft, const QString &label, const QString &key, con
     auto *row = new QWidget(parent);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(rowLabel(label, row));
     auto *edit = new QLineEdit(draft.text(key), row);
     edit->setObjectName(key);
@@ -51,7 +51,7 @@ QWidget *toggle(EditorDraft &draft, const QString &title, const QString &key, bo
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Theme::defaultSpacing);
     auto *name = new QLabel(title, row);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
@@ -72,7 +72,7 @@ QWidget *picker(EditorDraft &draft, const QString &title, const QString &key, co
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Theme::defaultSpacing);
     auto *name = new QLabel(title, row);
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);

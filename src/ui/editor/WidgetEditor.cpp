@@ -136,6 +136,7 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, FilePick
     m_save = new ProminentButton(u"Save"_s, this);
     m_save->setDefault(true);
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     buttons->addWidget(cancel);
     buttons->addStretch();
     buttons->addWidget(m_save);

@@ -148,6 +148,7 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(m_invitation);
     layout->addWidget(m_folder);
 

@@ -23,6 +23,7 @@ QWidget *switchRow(const QString &label, SettingsSwitch *toggle, QWidget *parent
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::defaultSpacing);
     layout->addWidget(
         textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, row));
     layout->addStretch();
@@ -44,6 +45,7 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
     auto *header = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(Theme::defaultSpacing);
     headerLayout->addWidget(textLabel(u"Halvorn "_s + version(), Theme::TextSize::body, Theme::TextWeight::regular,
                                       Theme::TextFace::standard, header));
     headerLayout->addStretch();

@@ -40,6 +40,7 @@ UpdateWindow::UpdateWindow(FeedUpdater &updater, QWidget *parent)
     m_progress->hide();
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Theme::defaultSpacing);
     buttons->addStretch();
     buttons->addWidget(m_later);
     buttons->addWidget(m_install);

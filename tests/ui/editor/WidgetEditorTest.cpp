@@ -9,6 +9,7 @@
 #include "ui/editor/EditorOptionFields.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/theme/Theme.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -287,8 +288,9 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().widget().options.value(u"endpoint"_s), u"https://own.example/v"_s);
     }
 
-    // The connection form's rows 14 apart, each label 5 above its field, the credential's three
-    // lines 5 apart, and the prefix and suffix side by side at the usual 8 between controls.
+    // The connection form's rows 14 apart, each label the default spacing above its field, the
+    // credential's three lines 5 apart, and the prefix and suffix side by side at the default
+    // spacing.
     void theConnectionFormKeepsItsGaps()
     {
         TestStore test;
@@ -312,8 +314,8 @@ private Q_SLOTS:
 
         QCOMPARE(below(endpoint->parentWidget(), field->parentWidget()), 14);
         const QLabel *endpointLabel = endpoint->parentWidget()->findChild<QLabel *>();
-        QCOMPARE(below(endpointLabel, endpoint), 5);
-        QCOMPARE(frame(suffix).left() - frame(prefix).right() - 1, 8);
+        QCOMPARE(below(endpointLabel, endpoint), Theme::defaultSpacing);
+        QCOMPARE(frame(suffix).left() - frame(prefix).right() - 1, Theme::defaultSpacing);
         QCOMPARE(frame(prefix).top(), frame(suffix).top());
 
         const QList<QLabel *> credentialLines = credential->parentWidget()->findChildren<QLabel *>();
