@@ -335,7 +335,10 @@ void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
     desk.control.list.removeIf([](const ControlledWindow &window) { return window.title.startsWith(u"Sheet"_s); });
     switcher.refresh();
     QCOMPARE(switcher.rows().size(), 3);
-    QCoreApplication::processEvents();
+    // One turn of the deletion, run alone: the next share waits for a frame, which a busy
+    // machine may let pass inside a whole turn of the event loop.
+    QCOMPARE(deleted, 0);
+    QCoreApplication::sendPostedEvents(&switcher, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(deleted > 0 && deleted <= 25, qPrintable(QString::number(deleted)));
     QTRY_COMPARE(deleted, going);
