@@ -51,7 +51,8 @@ ProfilesSection::ProfilesSection(AppStore &store, QWidget *parent)
 
     auto *creating = new QWidget(this);
     auto *line = new QHBoxLayout(creating);
-    line->setContentsMargins(0, 0, 0, 0);
+    // In line with the profile rows' content above it, not with their edges.
+    line->setContentsMargins(profileRowPadding, 0, profileRowPadding, 0);
     line->setSpacing(Theme::defaultSpacing);
     m_newName->setPlaceholderText(u"New profile name"_s);
     m_newName->setAccessibleName(u"New profile name"_s);

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace {
 
@@ -70,4 +71,21 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     painter->drawRoundedRect(QRectF(option->rect.adjusted(0, 0, -1, -1)), fieldCornerRadius,
                              fieldCornerRadius);
     painter->restore();
+}
+
+QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                                   const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (type != CT_PushButton || !button || (button->features & QStyleOptionButton::Flat)
+        || (button->text.isEmpty() && button->icon.isNull())) {
+        return size;
+    }
+    // The platform's style leaves about 3 points beside the label, where the desktop's own
+    // buttons keep about 10; its height is theirs already. A button that draws its label itself
+    // (a symbol) is sized from a stand-in text wider than that label, so it has room already.
+    const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+    size.setWidth(std::max(size.width(), contents.width() + 2 * (buttonPadding + frame)));
+    return size;
 }

@@ -7,7 +7,8 @@
 // which on a dark surface is no outline at all. A borderless field stays borderless, and a
 // field with the focus keeps the platform's accent ring. Frames (labels among them) keep the
 // contents margins they were given through their first polish. A layout that sets no spacing of
-// its own, the platform's dialogs among them, stands its items the default spacing apart.
+// its own, the platform's dialogs among them, stands its items the default spacing apart. A push
+// button with a bezel keeps the room the desktop's own buttons keep beside their label.
 class ThemeStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -22,4 +23,9 @@ public:
                        const QWidget *widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget = nullptr) const override;
+
+    // Between a push button's label and its bezel, on the left and on the right.
+    static constexpr int buttonPadding = 10;
 };
