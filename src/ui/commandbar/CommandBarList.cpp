@@ -1,6 +1,7 @@
 #include "ui/commandbar/CommandBarList.h"
 
 #include "platform/Clock.h"
+#include "platform/painting/DevicePixels.h"
 #include "ui/commandbar/CommandBarRow.h"
 #include "ui/commandbar/StretchedImage.h"
 #include "ui/theme/ThemeColor.h"
@@ -153,11 +154,21 @@ void CommandBarList::paintIndicator(QPainter &painter, ColorScheme scheme)
     if (bar->maximum() <= 0) {
         return;
     }
+    // As long as the share of the content in view, placed as far down as the view has scrolled.
+    const double shortest = 2 * std::ceil(indicatorWidth / 2) + 1;
+    const double track = viewport()->height() - 2 * indicatorInset;
+    const double content = contentHeight(m_rows.size());
+    const double length = std::max(shortest, track * viewport()->height() / content);
+    const double top = indicatorInset + (track - length) * bar->value() / bar->maximum();
+    const QRectF place(viewport()->width() - indicatorInset - indicatorWidth, top, indicatorWidth, length);
+    // Made in device pixels, as wide as the capsule lands on them, its round ends each half as tall
+    // as it is wide.
     const double ratio = painter.device()->devicePixelRatioF();
-    const double end = std::ceil(indicatorWidth / 2);
-    if (m_indicator.isNull() || m_indicator.devicePixelRatio() != ratio || m_indicatorScheme != scheme) {
-        const QSizeF pattern(indicatorWidth, 2 * end + 1);
-        m_indicator = QImage((pattern * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const int width = DevicePixels::onDevice(painter, place).width();
+    const int end = (width + 1) / 2;
+    if (m_indicator.width() != width || m_indicator.devicePixelRatio() != ratio
+        || m_indicatorScheme != scheme) {
+        m_indicator = QImage(width, 2 * end + 1, QImage::Format_ARGB32_Premultiplied);
         m_indicator.setDevicePixelRatio(ratio);
         m_indicator.fill(Qt::transparent);
         m_indicatorScheme = scheme;
@@ -165,16 +176,10 @@ void CommandBarList::paintIndicator(QPainter &painter, ColorScheme scheme)
         capsule.setRenderHint(QPainter::Antialiasing);
         capsule.setPen(Qt::NoPen);
         capsule.setBrush(ThemeColor::muted().resolve(scheme));
-        capsule.drawRoundedRect(QRectF(QPointF(), pattern), indicatorWidth / 2, indicatorWidth / 2);
+        const QSizeF pattern = QSizeF(m_indicator.size()) / ratio;
+        capsule.drawRoundedRect(QRectF(QPointF(), pattern), pattern.width() / 2, pattern.width() / 2);
     }
-    // As long as the share of the content in view, placed as far down as the view has scrolled.
-    const double track = viewport()->height() - 2 * indicatorInset;
-    const double content = contentHeight(m_rows.size());
-    const double length = std::max(2 * end + 1, track * viewport()->height() / content);
-    const double top = indicatorInset + (track - length) * bar->value() / bar->maximum();
-    StretchedImage::draw(
-        painter, QRectF(viewport()->width() - indicatorInset - indicatorWidth, top, indicatorWidth, length),
-        m_indicator, end);
+    StretchedImage::draw(painter, place, m_indicator, end);
 }
 
 void CommandBarList::mouseReleaseEvent(QMouseEvent *event)

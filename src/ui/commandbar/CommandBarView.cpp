@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/painting/ContinuousCorners.h"
+#include "platform/painting/DevicePixels.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/StretchedImage.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 using Theme::TextFace;
@@ -150,39 +152,41 @@ void CommandBarView::paintEvent(QPaintEvent *)
                                  QRectF(rowPadding, (fieldHeight - glyphSide) / 2, glyphSide, glyphSide),
                                  QStringLiteral("magnifyingglass"), muted);
     if (!m_model.results().isEmpty()) {
-        painter.fillRect(QRectF(0, fieldHeight + noticeHeight(), width(), dividerHeight),
+        // Whole rows of device pixels, not two rows partly covered.
+        QRect divider = DevicePixels::onDevice(
+            painter, QRectF(0, fieldHeight + noticeHeight(), width(), dividerHeight));
+        divider.setHeight(std::max(divider.height(), 1));
+        painter.fillRect(DevicePixels::fromDevice(painter, divider),
                          dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 24));
     }
 }
 
 void CommandBarView::paintSurface(QPainter &painter, ColorScheme scheme)
 {
+    // Made in the device's pixels for where the bar lands on them, so that it is copied pixel for
+    // pixel at every scale, a fractional one too.
     const double ratio = painter.device()->devicePixelRatioF();
+    const QRect device = DevicePixels::onDevice(painter, QRectF(rect()));
     // Each corner's curve reaches this far along the edges; between the two ends one row of the
     // pattern stretches. A bar too short for two whole ends has its corners fitted to it, so it
     // is drawn whole at its own height.
-    const int cap = int(std::ceil(ContinuousCorners::reach * cornerRadius));
-    const bool whole = height() < 2 * cap + 1;
-    const QSize pattern(barWidth, whole ? height() : 2 * cap + 1);
-    if (m_surface.isNull() || m_surface.devicePixelRatio() != ratio || m_surfaceScheme != scheme
-        || m_surface.size() != (QSizeF(pattern) * ratio).toSize()) {
-        m_surface = QImage((QSizeF(pattern) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const int cap = int(std::ceil(ContinuousCorners::reach * cornerRadius * ratio));
+    const bool whole = device.height() < 2 * cap + 1;
+    const QSize pattern(device.width(), whole ? device.height() : 2 * cap + 1);
+    if (m_surface.size() != pattern || m_surface.devicePixelRatio() != ratio || m_surfaceScheme != scheme) {
+        m_surface = QImage(pattern, QImage::Format_ARGB32_Premultiplied);
         m_surface.setDevicePixelRatio(ratio);
         m_surface.fill(Qt::transparent);
         m_surfaceScheme = scheme;
         QPainter shape(&m_surface);
         shape.setRenderHint(QPainter::Antialiasing);
         const QPainterPath outline = ContinuousCorners::roundedRect(
-            QRectF(QPointF(), QSizeF(pattern)).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius);
+            QRectF(QPointF(), QSizeF(pattern) / ratio).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius);
         QColor material = ThemeColor::canvas().resolve(scheme);
         material.setAlphaF(0.97f);
         shape.fillPath(outline, material);
         const bool dark = scheme == ColorScheme::dark;
         shape.strokePath(outline, QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 30), 1));
     }
-    if (whole) {
-        painter.drawImage(QRectF(rect()), m_surface);
-        return;
-    }
-    StretchedImage::draw(painter, rect(), m_surface, cap);
+    StretchedImage::draw(painter, rect(), m_surface, whole ? device.height() / 2 : cap);
 }

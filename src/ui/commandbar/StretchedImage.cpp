@@ -1,24 +1,31 @@
 #include "ui/commandbar/StretchedImage.h"
 
+#include "platform/painting/DevicePixels.h"
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 
 namespace StretchedImage {
 
-void draw(QPainter &painter, const QRectF &target, const QImage &image, double end)
+void draw(QPainter &painter, const QRectF &target, const QImage &image, int end)
 {
-    // Source rectangles are in the image's pixels, targets in points.
-    const double ratio = image.devicePixelRatio();
-    const double endPixels = end * ratio;
-    const double width = image.width();
-    const double middle = std::max(0.0, target.height() - 2 * end);
-    painter.drawImage(QRectF(target.left(), target.top(), target.width(), end), image,
-                      QRectF(0, 0, width, endPixels));
-    painter.drawImage(QRectF(target.left(), target.top() + end, target.width(), middle), image,
-                      QRectF(0, endPixels, width, ratio));
-    painter.drawImage(QRectF(target.left(), target.top() + end + middle, target.width(), end), image,
-                      QRectF(0, endPixels + ratio, width, endPixels));
+    // Source rectangles are in the image's pixels, and so are the pieces on the device: pieces that
+    // met inside a pixel would both cover it in part, a line across the picture.
+    const QRect device = DevicePixels::onDevice(painter, target);
+    // A target shorter than the two ends shows as much of each as fits.
+    const int ends = std::clamp(device.height() / 2, 0, end);
+    const int middle = device.height() - 2 * ends;
+    const auto piece = [&](int top, int height, int from, int rows) {
+        if (height > 0) {
+            const QRect pixels(device.left(), top, device.width(), height);
+            painter.drawImage(DevicePixels::fromDevice(painter, pixels), image,
+                              QRectF(0, from, image.width(), rows));
+        }
+    };
+    piece(device.top(), ends, 0, ends);
+    piece(device.top() + ends, middle, end, 1);
+    piece(device.top() + ends + middle, ends, image.height() - ends, ends);
 }
 
 } // namespace StretchedImage

@@ -9,8 +9,9 @@ class QRectF;
 // rounded shape is not: the raster engine hands a tall shape's rows to other threads and waits.
 namespace StretchedImage {
 
-// `end`: the height of each end in points; the image's one row between them fills the rest of
-// `target`, which is as wide as the image.
-void draw(QPainter &painter, const QRectF &target, const QImage &image, double end);
+// `end`: the height of each end in the image's pixels. The target's edges are taken to the nearest
+// device pixels, and the ends are copied there pixel for pixel, so the image is made as wide as the
+// target is in device pixels; its one row between the ends fills the rest.
+void draw(QPainter &painter, const QRectF &target, const QImage &image, int end);
 
 } // namespace StretchedImage

@@ -4,6 +4,7 @@
 #include "services/commandbar/CommandBarModel.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
+#include "support/MetaTypes.h"
 #include "support/NoDesktopOpener.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,29 @@ QList<CommandItem> rows(int count)
         items.append({ u"widget:%1"_s.arg(row), CommandItem::Kind::widget, u"Row %1"_s.arg(row) });
     }
     return items;
+}
+
+// The first pixel in the part of the picture (in points) that differs from the part's first pixel
+// by more than a shade in any channel, its alpha included; an empty text when there is none.
+QString unevenPixel(const QImage &picture, const QRectF &part)
+{
+    const double density = picture.devicePixelRatio();
+    const QRect pixels = QRectF(part.topLeft() * density, part.size() * density).toAlignedRect();
+    const QRgb first = picture.pixel(pixels.topLeft());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QRgb here = picture.pixel(x, y);
+            if (std::max({ std::abs(qRed(here) - qRed(first)), std::abs(qGreen(here) - qGreen(first)),
+                           std::abs(qBlue(here) - qBlue(first)), std::abs(qAlpha(here) - qAlpha(first)) })
+                > 2) {
+                return u"pixel %1,%2 is #%3, the field above it #%4"_s.arg(x)
+                    .arg(y)
+                    .arg(here, 8, 16, QChar(u'0'))
+                    .arg(first, 8, 16, QChar(u'0'));
+            }
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -131,6 +156,64 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.isSearchingFiles());
         QVERIFY(!view.spinner().isVisible());
         QCOMPARE(test.clock.pendingCount(), others);
+    }
+
+    // The field is one colour from below its top edge to the divider, across the part beside the
+    // text, with and without results below it, on either appearance. Also run at the fractional
+    // scales of laptops (1.25 and 1.5), where the pieces the bar's surface is put together from
+    // must meet on whole device pixels: where two meet inside a pixel, a repaint of a part of the
+    // window that is not one rectangle covers that pixel with each piece's share of it, and the
+    // translucent surface shows a line across the field.
+    void theFieldIsOneColour_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<ColorScheme>("scheme");
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            const char *name = scheme == ColorScheme::dark ? "dark" : "light";
+            QTest::addRow("%s, empty", name) << QString() << scheme;
+            QTest::addRow("%s, with results", name) << u"qqqqzz"_s << scheme;
+        }
+    }
+
+    void theFieldIsOneColour()
+    {
+        QFETCH(QString, query);
+        QFETCH(ColorScheme, scheme);
+        TestStore test;
+        AppStore &store = test.create();
+        StoreCommandBarOperations operations(store);
+        RecordingOpener opener;
+        MemoryPasteboard pasteboard;
+        QTemporaryDir home;
+        CommandBarModel model(operations, opener, pasteboard, test.clock, home.path());
+        // As the bar's window holds it.
+        QWidget window;
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setPalette(Theme::palette(scheme));
+        auto *view = new CommandBarView(model, test.clock, &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        model.opened();
+        model.setQuery(query);
+        QCOMPARE(view->list().isVisibleTo(&window), !query.isEmpty());
+        window.resize(view->sizeHint());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double density = window.devicePixelRatioF();
+        QImage picture((QSizeF(window.size()) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(density);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        // All but a corner.
+        const QRegion part = QRegion(window.rect()) - QRegion(0, window.height() - 4, 4, 4);
+        window.render(&painter, QPoint(), part, QWidget::DrawChildren);
+        painter.end();
+        // Beyond the placeholder's end, before the corners' curves, below the top edge's line and
+        // above the divider or the bottom edge's line.
+        const QRectF beside(540, 2, 60, CommandBarView::fieldHeight - 4);
+        const QString uneven = unevenPixel(picture, beside);
+        QVERIFY2(uneven.isEmpty(), qPrintable(uneven));
     }
 
     // The typed text follows the palette of the bar's window, whichever appearance it brings.
