@@ -66,7 +66,9 @@ void FolderIconSidebarRow::paintEvent(QPaintEvent *)
         ink = Qt::white;
     }
     ink = Theme::controlInk(*this, ink);
-    const QRectF symbolBox(8, 0, rowSymbolWidth, height());
+    // The symbol at the name's 13-point size, centred in its frame.
+    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+    const QRectF symbolBox(8 + (rowSymbolWidth - side) / 2, (height() - side) / 2, side, side);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, ink);
     painter.setFont(font());
     painter.setPen(ink);

@@ -183,8 +183,16 @@ void FolderIconTargetCard::refresh()
     m_folder->setVisible(target.has_value());
     if (auto *glyph = m_invitation->findChild<QLabel *>(u"glyph"_s)) {
         const qreal ratio = devicePixelRatioF();
-        QImage symbol = SymbolCatalog::shared().render(u"folder.badge.plus"_s, int(glyphSide * ratio), muted);
+        // Resizable, scaled to fit its square.
+        QImage symbol(QSize(glyphSide, glyphSide) * ratio, QImage::Format_ARGB32_Premultiplied);
         symbol.setDevicePixelRatio(ratio);
+        symbol.fill(Qt::transparent);
+        {
+            QPainter painter(&symbol);
+            painter.setRenderHint(QPainter::Antialiasing);
+            SymbolCatalog::shared().drawFitted(painter, QRectF(0, 0, glyphSide, glyphSide),
+                                               u"folder.badge.plus"_s, muted);
+        }
         glyph->setPixmap(QPixmap::fromImage(symbol));
     }
     if (target) {

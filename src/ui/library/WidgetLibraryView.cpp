@@ -167,15 +167,17 @@ protected:
     }
 };
 
-// A symbol as a plain button, optionally on a faint circle.
+// A symbol as a plain button, optionally on a faint circle, at a point size and weight.
 class SymbolButton : public QAbstractButton
 {
 public:
-    SymbolButton(const QString &symbol, double pointSize, bool circle, int side, QWidget *parent)
+    SymbolButton(const QString &symbol, double pointSize, bool circle, int side, QWidget *parent,
+                 Theme::TextWeight weight = Theme::TextWeight::regular)
         : QAbstractButton(parent)
         , m_symbol(symbol)
         , m_pointSize(pointSize)
         , m_circle(circle)
+        , m_weight(weight)
     {
         setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
@@ -199,13 +201,15 @@ protected:
         SymbolCatalog::shared().draw(
             painter, box, m_symbol,
             Theme::controlInk(*this,
-                              (m_circle ? ThemeColor::primary() : ThemeColor::muted()).resolve(scheme)));
+                              (m_circle ? ThemeColor::primary() : ThemeColor::muted()).resolve(scheme)),
+            m_weight);
     }
 
 private:
     QString m_symbol;
     double m_pointSize;
     bool m_circle;
+    Theme::TextWeight m_weight;
 };
 
 // A category of the sidebar: its symbol and title, on the accent colour while chosen.
@@ -385,7 +389,7 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     notice->hide();
     notice->setObjectName(u"notice"_s);
     badge->setObjectName(u"count"_s);
-    auto *close = new SymbolButton(u"xmark"_s, 9, true, closeSide, mainArea);
+    auto *close = new SymbolButton(u"xmark"_s, 9, true, closeSide, mainArea, Theme::TextWeight::bold);
     close->setToolTip(u"Close"_s);
     close->setAccessibleName(u"Close widget library"_s);
     close->setObjectName(u"close"_s);

@@ -7,10 +7,11 @@
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/StorePanelOperations.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/tiles/host/TileClock.h"
 #include "ui/theme/AssetIcon.h"
+#include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/TileClock.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -122,8 +123,10 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     m_title = new HeaderTitle(this);
     m_title->setFont(
         Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
-    // Drawn in the panel's text colour whatever scheme the panel is given later.
-    auto *settings = new SymbolButton(u"slider.horizontal.3"_s, ThemeColor::primary(), 18, this);
+    // A symbol of the panel's text size, drawn in the panel's text colour whatever scheme the
+    // panel is given later.
+    auto *settings = new SymbolButton(u"slider.horizontal.3"_s, ThemeColor::primary(),
+                                      SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), this);
     settings->setToolTip(u"Widget settings"_s);
     settings->setAccessibleName(u"Widget settings"_s);
     connect(settings, &QAbstractButton::clicked, this, [this] { Q_EMIT editRequested(widget()); });

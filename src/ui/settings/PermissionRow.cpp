@@ -3,6 +3,7 @@
 #include "model/settings/SettingsMetrics.h"
 #include "platform/PermissionProbes.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,11 +23,9 @@ QWidget *allowedLabel(QWidget *parent)
     auto *line = new QHBoxLayout(label);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(SettingsMetrics::permissionLabelSpacing);
-    auto *mark = new SymbolButton(u"checkmark.circle.fill"_s, green,
-                                  Theme::pointSize(Theme::TextSize::caption), label);
-    mark->setFocusPolicy(Qt::NoFocus);
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mark->setCursor(Qt::ArrowCursor);
+    // The mark measures the word's 11 points, as text of that size would.
+    auto *mark = new SymbolImage(u"checkmark.circle.fill"_s, Theme::pointSize(Theme::TextSize::caption),
+                                 green, label);
     line->addWidget(mark, 0, Qt::AlignVCenter);
     auto *word = new ToneLabel(u"Allowed"_s, green, label);
     word->setFont(

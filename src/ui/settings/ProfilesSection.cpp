@@ -9,6 +9,7 @@
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsTile.h"
 #include "ui/settings/SwitchingRulesCard.h"
+#include "ui/theme/SymbolCatalog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +116,9 @@ ProfilesSection::Row ProfilesSection::makeRow(const DockProfile &profile)
     auto *tile = new SettingsTile(profileRowPadding, profileRowRadius, m_list);
     Row row;
     row.profile = profile.id;
-    row.mark = new SymbolButton(u"circle"_s, ThemeColor::muted(), 20, tile);
+    // The row's symbols are of its text's size.
+    row.mark = new SymbolButton(u"circle"_s, ThemeColor::muted(),
+                                SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), tile);
     row.mark->setAccessibleName(u"Make active"_s);
     row.mark->setToolTip(u"Make this profile active"_s);
     row.name = new QLineEdit(profile.name, tile);
@@ -128,7 +131,8 @@ ProfilesSection::Row ProfilesSection::makeRow(const DockProfile &profile)
     row.name->setAccessibleName(u"Profile name"_s);
     row.count = mutedLabel(widgetCount(profile.widgets.size()), tile);
     row.count->setFont(Theme::font(Theme::NamedStyle::caption));
-    row.remove = new SymbolButton(u"trash"_s, ThemeColor::primary(), 16, tile);
+    row.remove = new SymbolButton(u"trash"_s, ThemeColor::primary(),
+                                  SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), tile);
     row.remove->setAccessibleName(u"Delete profile"_s);
     row.remove->setToolTip(u"Delete profile"_s);
     tile->line()->addWidget(row.mark);

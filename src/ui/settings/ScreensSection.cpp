@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/system/DisplayIdentification.h"
 #include "ui/system/ScreenName.h"
+#include "ui/theme/SymbolImage.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -51,9 +52,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(displayRowInset, displayRowInset, displayRowInset, displayRowInset);
         row->setSpacing(displayRowSpacing);
-        auto *symbol = new SymbolButton(u"display"_s, ThemeColor::electric(), symbolPoints, this);
-        symbol->setFocusPolicy(Qt::NoFocus);
-        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The symbol measures its 44 points; the row is as tall as it and the insets.
+        auto *symbol = new SymbolImage(u"display"_s, symbolPoints, ThemeColor::electric(), this);
         symbol->setAccessibleName(u"Display"_s);
         row->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;

@@ -3,7 +3,7 @@
 #include "model/common/CountText.h"
 #include "services/system/KeyboardCleaner.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/SymbolImage.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
@@ -30,26 +30,6 @@ QLabel *whiteLabel(const QString &text, const QFont &font, double opacity, QWidg
     return label;
 }
 
-// The keyboard symbol, in white.
-class KeyboardSymbol : public QWidget
-{
-public:
-    explicit KeyboardSymbol(QWidget *parent)
-        : QWidget(parent)
-    {
-        const int side = int(SymbolCatalog::side(symbolPoints) * 1.4);
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolCatalog::shared().draw(painter, QRectF(rect()), u"keyboard"_s, Qt::white);
-    }
-};
-
 } // namespace
 
 KeyboardCleaningOverlay::KeyboardCleaningOverlay(KeyboardCleaner &cleaner, QScreen *screen)
@@ -67,7 +47,9 @@ KeyboardCleaningOverlay::KeyboardCleaningOverlay(KeyboardCleaner &cleaner, QScre
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(22);
     layout->addStretch(1);
-    layout->addWidget(new KeyboardSymbol(this), 0, Qt::AlignHCenter);
+    // The keyboard symbol, in white, as large as text of its size.
+    layout->addWidget(new SymbolImage(u"keyboard"_s, symbolPoints, ThemeColor(Qt::white), this), 0,
+                      Qt::AlignHCenter);
     layout->addWidget(whiteLabel(u"Clean your keyboard"_s,
                                  Theme::font(Theme::NamedStyle::largeTitle, Theme::TextWeight::bold), 1,
                                  this));

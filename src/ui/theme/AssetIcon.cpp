@@ -16,5 +16,7 @@ void AssetIcon::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const double side = std::min({ m_size, frame.width(), frame.height() });
     QRectF box(0, 0, side, side);
     box.moveCenter(frame.center());
-    SymbolCatalog::shared().draw(painter, box, m_definition.symbol, ThemeColor::electric().resolve(scheme));
+    // Resizable and scaled to fit: the glyph's ink as large as the square lets it be.
+    SymbolCatalog::shared().drawFitted(painter, box, m_definition.symbol,
+                                       ThemeColor::electric().resolve(scheme));
 }

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-// A widget kind's icon: the kind's symbol in the accent colour, fitted into a square `size`
+// A widget kind's icon: the kind's symbol in the accent colour, scaled to fit a square `size`
 // points wide. The program ships no brand pictures, so the symbol stands for every kind.
 class AssetIcon
 {

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRawFont>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -63,6 +64,48 @@ void loadMaterialFont()
         }
         qCWarning(lcTheme).noquote() << "The symbol font at" << path << "is not a font.";
     }
+}
+
+// The font's strokes are 2 of its 24 units wide at its one weight. A heavier weight adds this
+// share of that stroke, so that once the glyph is brought back to its size its strokes have grown
+// as the text face's stems grow from its regular weight (a fifth for medium, nearly half for
+// semibold, four fifths for bold).
+double heavier(Theme::TextWeight weight)
+{
+    switch (weight) {
+    case Theme::TextWeight::regular:
+        return 0;
+    case Theme::TextWeight::medium:
+        return 0.27;
+    case Theme::TextWeight::semibold:
+        return 0.67;
+    case Theme::TextWeight::bold:
+        return 1.35;
+    }
+    return 0;
+}
+
+// The glyph with its strokes thickened for the weight, shrunk about its middle so that its ink
+// spans what it spanned before.
+QPainterPath weighted(const QPainterPath &glyph, int pixels, Theme::TextWeight weight)
+{
+    const double grow = pixels * 2.0 / 24.0 * heavier(weight);
+    if (grow <= 0) {
+        return glyph;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(grow);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setCapStyle(Qt::SquareCap);
+    const QPainterPath heavy = glyph.united(stroker.createStroke(glyph));
+    const QRectF ink = glyph.boundingRect();
+    const QRectF grown = heavy.boundingRect();
+    const double scale = std::max(ink.width(), ink.height()) / std::max(grown.width(), grown.height());
+    const QPointF middle = ink.center();
+    return QTransform::fromTranslate(middle.x(), middle.y())
+        .scale(scale, scale)
+        .translate(-middle.x(), -middle.y())
+        .map(heavy);
 }
 
 // A ring of twelve dashes with the outline weight of the font's glyphs: an outer radius of 10 and
@@ -134,7 +177,8 @@ SymbolCatalog::SymbolCatalog(const QString &mapping)
     }
 }
 
-void SymbolCatalog::draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color)
+void SymbolCatalog::draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color,
+                         Theme::TextWeight weight)
 {
     if (!contains(name) || box.isEmpty()) {
         return;
@@ -147,7 +191,7 @@ void SymbolCatalog::draw(QPainter &painter, const QRectF &box, const QString &na
         return;
     }
     const int pixels = int(std::lround(wanted));
-    const QImage picture = render(name, pixels, color);
+    const QImage picture = render(name, pixels, color, weight);
     if (picture.isNull()) {
         return;
     }
@@ -162,17 +206,30 @@ void SymbolCatalog::draw(QPainter &painter, const QRectF &box, const QString &na
     painter.drawImage(invertible ? back.map(snapped) : corner, scaled);
 }
 
-QImage SymbolCatalog::render(const QString &name, int pixels, const QColor &color)
+void SymbolCatalog::drawFitted(QPainter &painter, const QRectF &frame, const QString &name,
+                               const QColor &color)
+{
+    const QRectF unit = inkRect(name, 1);
+    if (unit.isEmpty() || frame.isEmpty()) {
+        return;
+    }
+    const double side = std::min(frame.width() / unit.width(), frame.height() / unit.height());
+    const QPointF corner = frame.center() - unit.center() * side;
+    draw(painter, QRectF(corner, QSizeF(side, side)), name, color);
+}
+
+QImage SymbolCatalog::render(const QString &name, int pixels, const QColor &color, Theme::TextWeight weight)
 {
     const auto found = m_glyphs.constFind(name);
     if (found == m_glyphs.constEnd() || pixels < 1 || pixels > 4096) {
         return {};
     }
-    const QString key = name + u'/' + QString::number(pixels) + u'/' + QString::number(color.rgba(), 16);
+    const QString key = name + u'/' + QString::number(pixels) + u'/' + QString::number(color.rgba(), 16)
+        + u'/' + QString::number(int(weight));
     if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd()) {
         return cached.value();
     }
-    QImage picture = renderGlyph(found.value(), pixels);
+    QImage picture = renderGlyph(found.value(), pixels, weight);
     if (!picture.isNull()) {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -185,7 +242,42 @@ QImage SymbolCatalog::render(const QString &name, int pixels, const QColor &colo
     return picture;
 }
 
-QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels)
+QRectF SymbolCatalog::inkRect(const QString &name, double side)
+{
+    if (!contains(name) || !(side > 0)) {
+        return {};
+    }
+    auto found = m_ink.constFind(name);
+    if (found == m_ink.constEnd()) {
+        // Measured once on a large picture, where a pixel is a small share of the glyph.
+        constexpr int measured = 240;
+        const QImage picture = renderGlyph(m_glyphs.value(name), measured, Theme::TextWeight::regular);
+        int left = measured;
+        int top = measured;
+        int right = -1;
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(line[x]) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const QRectF unit = right < 0
+            ? QRectF()
+            : QRectF(double(left) / measured, double(top) / measured, double(right + 1 - left) / measured,
+                     double(bottom + 1 - top) / measured);
+        found = m_ink.insert(name, unit);
+    }
+    const QRectF unit = found.value();
+    return { unit.x() * side, unit.y() * side, unit.width() * side, unit.height() * side };
+}
+
+QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels, Theme::TextWeight weight)
 {
     QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -215,7 +307,7 @@ QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels)
         // The font's em square is its full height above the baseline.
         QPainterPath path = raw.pathForGlyph(indexes.first());
         path.translate(0, raw.ascent());
-        painter.fillPath(path, Qt::black);
+        painter.fillPath(weighted(path, pixels, weight), Qt::black);
         return picture;
     }
 

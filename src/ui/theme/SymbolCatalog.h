@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/Theme.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -29,13 +31,26 @@ public:
     QStringList names() const { return m_glyphs.keys(); }
 
     // The symbol drawn in `color`, fitted into a square box `side` points wide centred in `box`,
-    // snapped to whole device pixels so that it stays crisp.
-    void draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color);
+    // snapped to whole device pixels so that it stays crisp. The font's glyphs come in one
+    // weight; a heavier weight thickens their strokes as the text face's stems thicken, while
+    // the glyph keeps its size (pictures of the icon theme and shapes of our own keep theirs).
+    void draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color,
+              Theme::TextWeight weight = Theme::TextWeight::regular);
+
+    // The symbol as a resizable picture scaled to fit `frame`: its ink as large as the frame lets
+    // it be, its proportions kept, centred.
+    void drawFitted(QPainter &painter, const QRectF &frame, const QString &name, const QColor &color);
 
     // The symbol as a square picture of `pixels` device pixels, or a null image.
-    QImage render(const QString &name, int pixels, const QColor &color);
+    QImage render(const QString &name, int pixels, const QColor &color,
+                  Theme::TextWeight weight = Theme::TextWeight::regular);
 
-    // The side of the symbol box that goes with text of a point size.
+    // Where the symbol's ink lies in a square box `side` wide, in the box's coordinates; an empty
+    // rectangle for a name without a mapping.
+    QRectF inkRect(const QString &name, double side);
+
+    // The side of the symbol box that goes with text of a point size: the glyph drawn in it
+    // measures the point size, as text of that size would, inside the font's margin.
     static double side(double pointSize) { return pointSize * 1.2; }
 
 private:
@@ -54,12 +69,14 @@ private:
         QString icon;
     };
 
-    QImage renderGlyph(const Glyph &glyph, int pixels);
+    QImage renderGlyph(const Glyph &glyph, int pixels, Theme::TextWeight weight);
     QString adwaitaFile(const QString &icon);
 
     QHash<QString, Glyph> m_glyphs;
     QHash<QString, QString> m_adwaitaFiles;
     bool m_adwaitaIndexed = false;
-    // Rendered pictures by name, size and colour; emptied when it grows past its limit.
+    // Rendered pictures by name, size, colour and weight; emptied when it grows past its limit.
     QHash<QString, QImage> m_cache;
+    // The ink of each symbol measured so far, in a box one unit wide.
+    QHash<QString, QRectF> m_ink;
 };

@@ -3,6 +3,7 @@
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
 #include "support/Gaps.h"
+#include "support/InkColumns.h"
 #include "support/MemoryPlayerBus.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -16,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -306,10 +308,28 @@ void NowPlayingSectionTest::titleAndTransportInTheTitleStyles()
     QCOMPARE(QFontInfo(title).pixelSize(), 15);
     QCOMPARE(title.weight(), QFont::Bold);
     QCOMPARE(title.letterSpacing(), 0.0);
-    const int side = int(std::ceil(SymbolCatalog::side(17))) + 4;
-    for (const QAbstractButton *button :
-         { section.previousButton(), section.playButton(), section.nextButton() }) {
-        QCOMPARE(button->size(), QSize(side, side));
+    // Each button is its symbol's glyph at 17 points and no larger, the buttons 32 points apart.
+    QTRY_VERIFY(section.transport()->isEnabled());
+    section.transport()->layout()->activate();
+    const QList<QAbstractButton *> buttons { section.previousButton(), section.playButton(),
+                                             section.nextButton() };
+    // Playing: the middle one pauses.
+    const QStringList symbols { u"backward.end.fill"_s, u"pause.fill"_s, u"forward.end.fill"_s };
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        QAbstractButton *button = buttons.at(index);
+        const QSize wanted = symbolInk(symbols.at(index), 17);
+        const QRect ink = inkBounds(*button);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 1 && std::abs(ink.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 17 points"_s.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(button->width() * 2 - ink.width()) <= 2
+                     && std::abs(button->height() * 2 - ink.height()) <= 2,
+                 qPrintable(u"%1 x %2 points"_s.arg(button->width()).arg(button->height())));
+    }
+    for (qsizetype index = 1; index < buttons.size(); ++index) {
+        QCOMPARE(buttons.at(index)->geometry().left() - buttons.at(index - 1)->geometry().right() - 1, 32);
     }
 }
 

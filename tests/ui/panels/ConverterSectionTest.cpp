@@ -2,7 +2,11 @@
 
 #include "support/OpenedPanel.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolImage.h"
+#include "ui/theme/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +35,33 @@ private Q_SLOTS:
         QVERIFY(!section.showsFailure());
         QVERIFY(section.resultLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(!section.currencyPanel());
+    }
+
+    // Between the pickers, "arrow.right" is a picture in the text's colour: no button, nothing to
+    // press or focus, not drawn as a disabled control.
+    void theArrowIsAPlainPicture()
+    {
+        OpenedPanel opened(u"converter"_s);
+        auto &section = opened.section<ConverterSection>();
+        auto *arrow = section.findChild<SymbolImage *>(u"arrow"_s);
+        QVERIFY(arrow);
+        QCOMPARE(arrow->symbol(), u"arrow.right"_s);
+        QVERIFY(!qobject_cast<QAbstractButton *>(arrow));
+        QCOMPARE(arrow->focusPolicy(), Qt::NoFocus);
+        QVERIFY(arrow->isEnabled());
+        QImage picture(arrow->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::transparent);
+        arrow->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QColor primary = ThemeColor::primary().resolve(SectionKit::scheme(*arrow));
+        int solid = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                solid += pixel.alpha() == 255 && pixel.rgb() == primary.rgb() ? 1 : 0;
+            }
+        }
+        QVERIFY2(solid > 20, qPrintable(QString::number(solid)));
     }
 
     void categoriesInTextOrder()

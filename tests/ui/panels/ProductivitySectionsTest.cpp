@@ -1,6 +1,7 @@
 #include "model/common/DisplayText.h"
 #include "model/routines/HabitMath.h"
 #include "model/time/DateFormatterCache.h"
+#include "support/InkColumns.h"
 #include "support/LaidOutText.h"
 #include "support/MemoryPasteboard.h"
 #include "support/OpenedPanel.h"
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void habitKeepsTheNewestDays();
     void habitHistoryShowsTheLastSevenDays_data();
     void habitHistoryShowsTheLastSevenDays();
+    void habitMarksAreOfTheTextsSize();
     void todosAddTrimmedText();
     void todosEditInPlace();
     void todosBuildOnlyTheRowsInView();
@@ -894,6 +896,21 @@ void ProductivitySectionsTest::habitHistoryShowsTheLastSevenDays()
     }
 }
 
+// Each day's mark is as large as the panel's 13-point text, its letter 5 points above it.
+void ProductivitySectionsTest::habitMarksAreOfTheTextsSize()
+{
+    HabitHistory row;
+    row.set(DockWidget { QUuid::createUuid(), u"habitTracker"_s, {}, {} }, QDateTime::currentDateTime());
+    QWidget *day = row.dayItems().first();
+    const QRect ink = inkBounds(*day);
+    const QSize mark = symbolInk(u"circle"_s, 13);
+    const int letter = QFontMetrics(Theme::font(Theme::NamedStyle::caption2)).height();
+    // The mark's ink ends the item, its letter's line 5 points above it.
+    QVERIFY2(std::abs(day->height() * 2 - ink.bottom() - 1) <= 1, qPrintable(QString::number(ink.bottom())));
+    QVERIFY2(std::abs(day->height() - (letter + 5 + mark.height() / 2.0)) <= 1,
+             qPrintable(QString::number(day->height())));
+}
+
 void ProductivitySectionsTest::todosAddTrimmedText()
 {
     OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
@@ -987,7 +1004,8 @@ void ProductivitySectionsTest::todosEditInPlace()
     QVERIFY(todos.store->config().todos.isEmpty());
     QCOMPARE(list.rowCount(), 0);
     QVERIFY(!section.emptyLabel()->isHidden());
-    QCOMPARE(list.height(), 0);
+    // No tasks take no room.
+    QVERIFY(list.isHidden());
 }
 
 // However many tasks there are, the panel builds no widget for a row but the one being edited,

@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
 #include "support/HostileFiles.h"
+#include "support/InkColumns.h"
 #include "support/MemoryPermissionProbes.h"
 #include "support/PaintRecorder.h"
 #include "support/Pictures.h"
@@ -26,6 +27,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/shell/ShortcutRecorder.h"
+#include "ui/theme/SymbolImage.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -127,6 +129,29 @@ private Q_SLOTS:
         QCOMPARE(section.rows().first().mark->symbol(), u"circle"_s);
         // Whatever the name, the configuration still saves.
         QVERIFY(!store.error());
+    }
+
+    // A profile row's mark and delete symbol are as large as the row's 13-point text.
+    void aProfileRowsSymbolsAreOfItsTextsSize()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.setConfig(withProfiles(2));
+        ProfilesSection section(store);
+        followStore(store, section);
+        const ProfilesSection::Row row = section.rows().first();
+        for (SymbolButton *button : { row.mark, row.remove }) {
+            button->resize(button->sizeHint());
+            const QSize drawn = inkBounds(*button).size();
+            const QSize wanted = symbolInk(button->symbol(), 13);
+            QVERIFY2(std::abs(drawn.width() - wanted.width()) <= 1
+                         && std::abs(drawn.height() - wanted.height()) <= 1,
+                     qPrintable(u"%1: %2 x %3 drawn, %4 x %5 for 13 points"_s.arg(button->symbol())
+                                    .arg(drawn.width())
+                                    .arg(drawn.height())
+                                    .arg(wanted.width())
+                                    .arg(wanted.height())));
+        }
     }
 
     void duplicateCopiesTheActiveProfile()
@@ -759,11 +784,29 @@ private Q_SLOTS:
         QTRY_COMPARE(microphone->state(), state);
         QCOMPARE(section.permissionRows().first()->state(), u"Not available on this desktop"_s);
         if (state == u"Allowed"_s) {
-            // The check mark is the symbol, not a character of the text.
-            const QList<SymbolButton *> marks = microphone->findChildren<SymbolButton *>();
-            QVERIFY(std::any_of(marks.cbegin(), marks.cend(), [microphone](SymbolButton *mark) {
+            // The check mark is the symbol, not a character of the text, and as large as the
+            // word's 11 points: its ink, drawn at twice the density, is 22 pixels tall.
+            const QList<SymbolImage *> marks = microphone->findChildren<SymbolImage *>();
+            const auto mark = std::find_if(marks.cbegin(), marks.cend(), [microphone](SymbolImage *mark) {
                 return mark->symbol() == u"checkmark.circle.fill"_s && mark->isVisibleTo(microphone);
-            }));
+            });
+            QVERIFY(mark != marks.cend());
+            QImage ink((*mark)->sizeHint() * 2, QImage::Format_ARGB32_Premultiplied);
+            ink.setDevicePixelRatio(2);
+            ink.fill(Qt::transparent);
+            (*mark)->resize((*mark)->sizeHint());
+            (*mark)->render(&ink, QPoint(), QRegion(), QWidget::RenderFlags());
+            int top = ink.height();
+            int bottom = -1;
+            for (int y = 0; y < ink.height(); ++y) {
+                for (int x = 0; x < ink.width(); ++x) {
+                    if (qAlpha(ink.pixel(x, y)) > 64) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            QVERIFY2(std::abs(bottom + 1 - top - 22) <= 2, qPrintable(QString::number(bottom + 1 - top)));
             const QList<QLabel *> labels = microphone->findChildren<QLabel *>();
             const auto allowed = std::find_if(labels.cbegin(), labels.cend(), [microphone](QLabel *label) {
                 return label->text() == u"Allowed"_s && label->isVisibleTo(microphone);

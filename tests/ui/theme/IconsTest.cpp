@@ -3,8 +3,11 @@
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/SymbolImage.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QTest>
 #include <QtMath>
@@ -197,6 +200,10 @@ private Q_SLOTS:
     void dashedCircleIsARingOfDashes();
     void symbolsLandOnWholePixels();
     void assetIconIsTheKindsSymbolInTheAccent();
+    void aSymbolMeasuresItsSize_data();
+    void aSymbolMeasuresItsSize();
+    void aHeavierSymbolIsBoldAsTextIs_data();
+    void aHeavierSymbolIsBoldAsTextIs();
     void greyCopy();
     void greyCopyRefusesHugePictures();
     void iconAppearance();
@@ -303,19 +310,126 @@ void IconsTest::symbolsLandOnWholePixels()
 
 void IconsTest::assetIconIsTheKindsSymbolInTheAccent()
 {
+    // The symbol, resizable and scaled to fit the icon's square: its ink as large as the square,
+    // centred in it, in the accent colour.
     const WidgetDefinition definition = Catalog::find("analyticsGitHub");
     QVERIFY(!definition.asset.isEmpty());
-    QImage image = canvas(40);
+    QImage image = canvas(80);
+    image.setDevicePixelRatio(2);
     QPainter painter(&image);
     AssetIcon(definition, 28).paint(painter, QRectF(0, 0, 40, 40), ColorScheme::light);
     painter.end();
-    QImage expected = canvas(40);
-    QPainter symbol(&expected);
-    SymbolCatalog::shared().draw(symbol, QRectF(6, 6, 28, 28), definition.symbol,
-                                 ThemeColor::electric().resolve(ColorScheme::light));
-    symbol.end();
-    QVERIFY(inkOf(image).pixels > 0);
-    QCOMPARE(image, expected);
+    const Ink ink = inkOf(image);
+    QVERIFY2(std::abs(std::max(ink.bounds.width(), ink.bounds.height()) - 56) <= 2,
+             qPrintable(QString("%1 x %2").arg(ink.bounds.width()).arg(ink.bounds.height())));
+    QVERIFY(std::abs(QRectF(ink.bounds).center().x() - 40) <= 1.5);
+    QVERIFY(std::abs(QRectF(ink.bounds).center().y() - 40) <= 1.5);
+    const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
+    QCOMPARE(image.pixelColor(ink.bounds.center()).rgb(), accent.rgb());
+}
+
+void IconsTest::aSymbolMeasuresItsSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("points");
+    // Symbols whose ink spans their full height, at the sizes the views set them.
+    QTest::newRow("check mark, 11 points") << "checkmark.circle.fill" << 11.0;
+    QTest::newRow("circle, 13 points") << "circle" << 13.0;
+    QTest::newRow("display, 44 points") << "display" << 44.0;
+    QTest::newRow("information, 20 points") << "info.circle" << 20.0;
+}
+
+// Drawn at a point size, a symbol's ink is as tall as the em of text of that size, measured at
+// twice the density; shown as a picture, its frame is as tall as its ink.
+void IconsTest::aSymbolMeasuresItsSize()
+{
+    QFETCH(QString, name);
+    QFETCH(double, points);
+    const QFont text
+        = Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+    QFont sized = text;
+    sized.setPixelSize(int(points));
+    const int em = 2 * QFontInfo(sized).pixelSize();
+    QCOMPARE(em, int(2 * points));
+
+    const double side = SymbolCatalog::side(points);
+    QImage image = canvas(int(std::ceil(side * 2)) + 8);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    SymbolCatalog::shared().draw(painter, QRectF(2, 2, side, side), name, Qt::black);
+    painter.end();
+    const int height = inkOf(image).bounds.height();
+    QVERIFY2(std::abs(height - em) <= 2,
+             qPrintable(QString("%1 pixels for an em of %2").arg(height).arg(em)));
+
+    const SymbolImage picture(name, points, ThemeColor::primary());
+    QVERIFY2(std::abs(picture.sizeHint().height() - points) <= 1,
+             qPrintable(QString::number(picture.sizeHint().height())));
+}
+
+void IconsTest::aHeavierSymbolIsBoldAsTextIs_data()
+{
+    QTest::addColumn<Theme::TextWeight>("weight");
+    QTest::newRow("medium") << Theme::TextWeight::medium;
+    QTest::newRow("semibold") << Theme::TextWeight::semibold;
+    QTest::newRow("bold") << Theme::TextWeight::bold;
+}
+
+// A symbol set in a heavier weight keeps its size and thickens its strokes as text of that weight
+// thickens its stems.
+void IconsTest::aHeavierSymbolIsBoldAsTextIs()
+{
+    QFETCH(Theme::TextWeight, weight);
+    constexpr int pixels = 240;
+    // The first run of ink along a row: a stroke's width across it.
+    const auto firstRun = [](const QImage &image, int y) {
+        int start = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inked = qAlpha(image.pixel(x, y)) > 128;
+            if (inked && start < 0) {
+                start = x;
+            } else if (!inked && start >= 0) {
+                return x - start;
+            }
+        }
+        return 0;
+    };
+    // An arm of the cross, a quarter of the way down, crossed at 45 degrees.
+    const auto symbolStroke = [&](Theme::TextWeight weight, QRect &bounds) {
+        const QImage image = SymbolCatalog::shared().render("xmark", pixels, Qt::black, weight);
+        bounds = inkOf(image).bounds;
+        return firstRun(image, bounds.top() + bounds.height() / 4) / std::sqrt(2.0);
+    };
+    // The stem of an l, halfway down.
+    const auto textStem = [&](Theme::TextWeight weight) {
+        QFont font = Theme::font(Theme::TextSize::body, weight, Theme::TextFace::standard);
+        font.setPixelSize(pixels / 2);
+        QImage image = canvas(pixels);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, pixels, pixels), Qt::AlignCenter, "l");
+        painter.end();
+        const QRect ink = inkOf(image).bounds;
+        return double(firstRun(image, ink.center().y()));
+    };
+    QRect regularBounds;
+    QRect boldBounds;
+    const double regular = symbolStroke(Theme::TextWeight::regular, regularBounds);
+    const double bold = symbolStroke(weight, boldBounds);
+    QVERIFY2(std::abs(boldBounds.width() - regularBounds.width()) <= 2
+                 && std::abs(boldBounds.height() - regularBounds.height()) <= 2,
+             qPrintable(QString("bold %1 x %2, regular %3 x %4")
+                            .arg(boldBounds.width())
+                            .arg(boldBounds.height())
+                            .arg(regularBounds.width())
+                            .arg(regularBounds.height())));
+    const double symbolGain = bold / regular;
+    const double textGain = textStem(weight) / textStem(Theme::TextWeight::regular);
+    QVERIFY2(textGain > 1.1, qPrintable(QString::number(textGain)));
+    QVERIFY2(std::abs(symbolGain - textGain) <= 0.12 * textGain,
+             qPrintable(
+                 QString("the symbol's stroke gains %1, the text's stem %2").arg(symbolGain).arg(textGain)));
 }
 
 void IconsTest::greyCopy()

@@ -5,7 +5,7 @@
 #include "model/tools/UnitConversion.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/SymbolImage.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -63,11 +63,10 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     m_to = unitBox(m_units);
     pair->addWidget(new QLabel(u"From"_s, m_units));
     pair->addWidget(m_from);
-    // A picture between the pickers, in the text's colour and size.
-    auto *arrow = new SymbolButton(u"arrow.right"_s, ThemeColor::primary(),
-                                   SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), m_units);
-    arrow->setEnabled(false);
-    arrow->setFocusPolicy(Qt::NoFocus);
+    // A picture between the pickers, in the text's colour and size: nothing to press.
+    auto *arrow = new SymbolImage(u"arrow.right"_s, Theme::pointSize(Theme::TextSize::body),
+                                  ThemeColor::primary(), m_units);
+    arrow->setObjectName(u"arrow"_s);
     pair->addWidget(arrow);
     pair->addWidget(new QLabel(u"To"_s, m_units));
     pair->addWidget(m_to);

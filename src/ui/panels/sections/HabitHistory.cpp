@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimeZone>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,17 @@ QFont labelFont()
     return Theme::font(Theme::NamedStyle::caption2);
 }
 
+// A mark is a symbol of the panel's text size, framed by its ink, as both marks' circles are.
+double markBox()
+{
+    return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+}
+
+QRectF markInk()
+{
+    return SymbolCatalog::shared().inkRect(u"circle"_s, markBox());
+}
+
 // One day: its weekday letter over its mark.
 class HabitDay : public QWidget
 {
@@ -27,7 +39,8 @@ public:
         : QWidget(parent)
     {
         const int labelHeight = QFontMetrics(labelFont()).height();
-        setFixedSize(columnWidth, labelHeight + HabitHistory::markSpacing + int(HabitHistory::mark));
+        setFixedSize(columnWidth,
+                     labelHeight + HabitHistory::markSpacing + int(std::ceil(markInk().height())));
     }
 
     void set(const QDate &day, bool done)
@@ -53,8 +66,9 @@ protected:
         painter.setPen(ThemeColor::primary().resolve(scheme));
         painter.drawText(QRectF(0, 0, width(), labelHeight), Qt::AlignCenter,
                          SectionKit::displayLocale().dayName(m_day.dayOfWeek(), QLocale::NarrowFormat));
-        const QRectF box((width() - HabitHistory::mark) / 2, labelHeight + HabitHistory::markSpacing,
-                         HabitHistory::mark, HabitHistory::mark);
+        const QRectF ink = markInk();
+        const QPointF middle(width() / 2.0, labelHeight + HabitHistory::markSpacing + ink.height() / 2);
+        const QRectF box(middle - ink.center(), QSizeF(markBox(), markBox()));
         if (m_done) {
             SymbolCatalog::shared().draw(painter, box, u"checkmark.circle.fill"_s,
                                          ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme));

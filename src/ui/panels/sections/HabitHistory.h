@@ -18,7 +18,6 @@ public:
     static constexpr int days = 7;
     static constexpr int spacing = 8;
     static constexpr int markSpacing = 5;
-    static constexpr double mark = 18;
 
     explicit HabitHistory(QWidget *parent = nullptr);
 

@@ -88,7 +88,8 @@ ToneLabel *wrappingCaption(const ThemeColor &color, QWidget *parent)
 
 } // namespace
 
-// A transport button: one symbol without chrome, muted while the row is disabled.
+// A transport button: one symbol without chrome, as large as the symbol's glyph, muted while the
+// row is disabled.
 class TransportButton : public QAbstractButton
 {
 public:
@@ -107,14 +108,15 @@ public:
     {
         if (symbol != m_symbol) {
             m_symbol = symbol;
+            updateGeometry();
             update();
         }
     }
 
     QSize sizeHint() const override
     {
-        const int side = int(std::ceil(SymbolCatalog::side(transportSize))) + 4;
-        return { side, side };
+        const QRectF glyph = ink();
+        return { int(std::ceil(glyph.width())), int(std::ceil(glyph.height())) };
     }
 
 protected:
@@ -129,12 +131,18 @@ protected:
             color.setAlphaF(color.alphaF() * 0.6);
         }
         const double side = SymbolCatalog::side(transportSize);
-        QRectF box(0, 0, side, side);
-        box.moveCenter(QRectF(rect()).center());
-        SymbolCatalog::shared().draw(painter, box, m_symbol, color);
+        // The glyph's box placed so that its ink sits in the middle of the button.
+        const QPointF corner = QRectF(rect()).center() - ink().center();
+        SymbolCatalog::shared().draw(painter, QRectF(corner, QSizeF(side, side)), m_symbol, color);
     }
 
 private:
+    // Where the glyph's ink lies in the box of the title 2 size.
+    QRectF ink() const
+    {
+        return SymbolCatalog::shared().inkRect(m_symbol, SymbolCatalog::side(transportSize));
+    }
+
     QString m_symbol;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,9 @@ WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *par
         Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard));
     layout->addWidget(m_missing);
     check();
-    m_remove = new SymbolButton(u"minus.circle"_s, ThemeColor::muted(), 14, this);
+    // The symbol of the surrounding text's size.
+    m_remove = new SymbolButton(u"minus.circle"_s, ThemeColor::muted(),
+                                SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), this);
     m_remove->setToolTip(u"Remove"_s);
     m_remove->setAccessibleName(u"Remove"_s);
     layout->addWidget(m_remove);
