@@ -14,9 +14,12 @@
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetTile.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDrag>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +53,62 @@ QThreadPool &iconReads()
     return pool;
 }
 
+// A card is one button to assistive technology, "Add " and its title, whatever its live tile
+// holds: the tile's own texts and controls are no elements of their own.
+class CardAccessible : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(LibraryCard *card)
+        : QAccessibleWidget(card, QAccessible::Button)
+    {
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            Q_EMIT static_cast<LibraryCard *>(widget())->activated();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *cardFactory(const QString &className, QObject *object)
+{
+    if (className == "LibraryCard"_L1 && object && object->isWidgetType()) {
+        return new CardAccessible(static_cast<LibraryCard *>(object));
+    }
+    return nullptr;
+}
+
+// The ring a card shows while it has the keyboard's focus, above its live tile.
+class CardFocusRing : public QWidget
+{
+public:
+    explicit CardFocusRing(QWidget *card)
+        : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ThemeColor::electric().resolve(Theme::scheme(palette())), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            ContinuousCorners::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), previewRadius));
+    }
+};
+
 } // namespace
 
 LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &previews, QWidget *parent)
@@ -63,7 +122,15 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     setCursor(Qt::PointingHandCursor);
     setToolTip(u"Add "_s + DisplayText::clipped(m_entry.title));
     setAccessibleName(u"Add "_s + m_entry.title);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space or Return, as a button is.
+    setFocusPolicy(Qt::TabFocus);
+    static const bool accessible = [] {
+        QAccessible::installFactory(cardFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    m_focusRing = new CardFocusRing(this);
+    m_focusRing->setGeometry(previewFrame().toAlignedRect());
 
     if (m_entry.icon) {
         // The icon style is the user's, and follows their settings.
@@ -104,6 +171,7 @@ void LibraryCard::showPreview()
     // The card takes every press: a tile's own controls do nothing in the library.
     m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tile->show();
+    m_focusRing->raise();
 }
 
 void LibraryCard::loadIcon()
@@ -221,6 +289,34 @@ void LibraryCard::mouseReleaseEvent(QMouseEvent *event)
     if (clicked) {
         Q_EMIT activated();
     }
+}
+
+void LibraryCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            Q_EMIT activated();
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void LibraryCard::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_focusRing->show();
+    m_focusRing->raise();
+}
+
+void LibraryCard::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_focusRing->hide();
 }
 
 void LibraryCard::startDrag()

@@ -16,7 +16,8 @@ class WidgetTile;
 // One entry of the library drawn as a card: a live preview of what it adds (the dock tile of
 // the entry's widget against the previews' store, the file icon of an app or folder, or the
 // picker's symbol) with the title below. A click asks for the entry to be added; a drag carries
-// its widget as the transfer text, the only thing the drag offers.
+// its widget as the transfer text, the only thing the drag offers. To the keyboard and to
+// assistive technology it is one button, "Add " and its title.
 // The live tile is made when the card first comes near the view (showPreview): the library
 // holds some hundred and fifty of them, and a few dozen are in view.
 // A file icon is decoded off the main thread once the card was first drawn, from a copy of the
@@ -60,6 +61,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void startDrag();
@@ -71,6 +75,7 @@ private:
     AppStore &m_store;
     LibraryPreviews &m_previews;
     WidgetTile *m_tile = nullptr;
+    QWidget *m_focusRing = nullptr;
     std::unique_ptr<StyledAppIcon> m_icon;
     QImage m_iconImage;
     bool m_iconAsked = false;

@@ -28,6 +28,7 @@
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/ResizeEdges.h"
 #include "ui/shell/ScreenFit.h"
 #include "ui/shell/WindowFront.h"
 #include "ui/spaces/SpaceImportView.h"
@@ -240,7 +241,8 @@ void ShellWindows::showLibrary()
 {
     if (!m_library) {
         auto *view = new WidgetLibraryView(m_store, &m_files);
-        // No title bar: the view draws the whole window and can be dragged by its background.
+        // No title bar: the view draws the whole window and can be dragged by its background;
+        // its edges and corners resize it.
         auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         window->setWindowTitle(QStringLiteral("Widgets"));
@@ -255,6 +257,7 @@ void ShellWindows::showLibrary()
         new ScreenFit(*window, librarySize, false, false, [this] { return dockFrames(); });
         centre(window);
         connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
+        ResizeEdges::follow(window);
         m_library = window;
     }
     WindowFront::bring(m_library);

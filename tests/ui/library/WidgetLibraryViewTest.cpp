@@ -15,6 +15,7 @@
 #include "ui/tiles/host/WidgetTile.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QIconEngine>
 #include <QLineEdit>
@@ -565,6 +566,37 @@ private Q_SLOTS:
         QVERIFY2(strongest > 240, qPrintable(QString::number(strongest)));
     }
 
+    // A card is one button, "Add " and its title, whose press adds its widget; its live tile is
+    // no element of its own; the keyboard reaches it with Tab and presses it with Space or Return.
+    void aCardIsOneButton()
+    {
+        Library library;
+        library.view->setSearch(u"cpu"_s);
+        LibraryCard *card = cardWithId(*library.view, u"cpu"_s);
+        QVERIFY(card);
+        card->showPreview();
+        QVERIFY(card->findChild<WidgetTile *>());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), u"Add CPU"_s);
+        QCOMPARE(button->childCount(), 0);
+        QVERIFY(button->state().focusable);
+        QVERIFY(button->actionInterface());
+        QCOMPARE(button->actionInterface()->actionNames(),
+                 QStringList { QAccessibleActionInterface::pressAction() });
+
+        const qsizetype before = library.store().widgets().size();
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(library.store().widgets().size(), before + 1);
+        QVERIFY(card->focusPolicy() & Qt::TabFocus);
+        for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+            QTest::keyClick(card, key);
+        }
+        QCOMPARE(library.store().widgets().size(), before + 3);
+        QCOMPARE(library.store().widgets().constLast().kind, u"cpu"_s);
+    }
+
     void aFullDockShowsTheStoresMessageAndNoNotice()
     {
         Library library;
@@ -639,6 +671,50 @@ private Q_SLOTS:
         QCOMPARE(widgets.last().options, (QMap<QString, QString> { { u"path"_s, path } }));
         // The notice names what was added, not the card.
         QCOMPARE(library.view->added(), std::optional(title));
+    }
+
+    // The close button's "xmark" is set in 9-point bold: as large as the regular 9-point mark,
+    // its strokes heavier.
+    void theCloseMarkIsBold()
+    {
+        Library library;
+        auto *close = library.view->findChild<QAbstractButton *>(u"close"_s);
+        QVERIFY(close);
+        QImage shown(close->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(2);
+        shown.fill(Qt::transparent);
+        close->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+        // The mark only: the circle behind it is a faint tint.
+        const auto markOf = [](const QImage &image) {
+            int pixels = 0;
+            QRect bounds;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 128) {
+                        ++pixels;
+                        bounds |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            return std::pair(pixels, bounds);
+        };
+        QImage regular(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        regular.setDevicePixelRatio(2);
+        regular.fill(Qt::transparent);
+        {
+            QPainter painter(&regular);
+            const double side = SymbolCatalog::side(9);
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(close->rect()).center());
+            SymbolCatalog::shared().draw(painter, box, u"xmark"_s, Qt::black);
+        }
+        const auto [boldPixels, boldBounds] = markOf(shown);
+        const auto [regularPixels, regularBounds] = markOf(regular);
+        QVERIFY(regularPixels > 0);
+        QVERIFY2(std::abs(boldBounds.height() - regularBounds.height()) <= 1,
+                 qPrintable(u"%1 against %2"_s.arg(boldBounds.height()).arg(regularBounds.height())));
+        QVERIFY2(boldPixels > regularPixels * 1.25,
+                 qPrintable(u"%1 against %2"_s.arg(boldPixels).arg(regularPixels)));
     }
 
     // The shell keeps one library for the process: shown again, it is the same window with the
