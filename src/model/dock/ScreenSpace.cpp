@@ -17,6 +17,11 @@ QRectF ScreenSpace::toQt(const QRectF &rect) const
              rect.height() };
 }
 
+QPointF ScreenSpace::fromQt(const QPointF &point) const
+{
+    return { point.x() - m_origin.x(), m_origin.y() - point.y() };
+}
+
 QPointF ScreenSpace::pointerFromQt(const QPoint &pixel) const
 {
     return { pixel.x() + 0.5 - m_origin.x(), m_origin.y() - (pixel.y() + 0.5) };

@@ -16,6 +16,8 @@ public:
 
     QRectF fromQt(const QRectF &rect) const;
     QRectF toQt(const QRectF &rect) const;
+    // A point between pixels, such as a window's corner: the same point in the other space.
+    QPointF fromQt(const QPointF &point) const;
     // The pointer's pixel, taken at its centre, so that a band of n points at the top or the
     // bottom edge of a display holds n rows of pixels either way.
     QPointF pointerFromQt(const QPoint &pixel) const;

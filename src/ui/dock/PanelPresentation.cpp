@@ -2,6 +2,7 @@
 
 #include "ui/dock/SpringDriver.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr double smallest = 0.92;
+constexpr int layoutRounds = 4;
 
 } // namespace
 
@@ -35,6 +37,7 @@ public:
     }
 
     bool hasPicture() const { return !m_picture.isNull(); }
+    const QPixmap &picture() const { return m_picture; }
     void setPicture(const QPixmap &picture)
     {
         m_picture = picture;
@@ -103,6 +106,11 @@ double PanelPresentation::opacity() const
     return std::clamp(m_progress, 0.0, 1.0);
 }
 
+QPixmap PanelPresentation::picture() const
+{
+    return m_cover->picture();
+}
+
 bool PanelPresentation::isSettled() const
 {
     return transform().isIdentity() && opacity() >= 1;
@@ -135,13 +143,23 @@ void PanelPresentation::apply()
         m_cover->dropPicture();
         return;
     }
-    // The picture is taken once the content is on screen and laid out at its size: on the first
-    // frame and after each resize.
+    // The picture is taken once the content is on screen and laid out at rest at its size: on the
+    // first frame and after each resize. Every layout waiting to be done is done first: a scroll
+    // area, for one, decides on its scroll bar only when its own request is handled, which the
+    // request of the content it scrolls posts, and a picture taken before that would grow in with
+    // a scroll bar the panel does not have. Nested layouts post their requests in turn: a few
+    // rounds leave none.
     if (!m_cover->hasPicture() && isVisible()) {
-        if (QLayout *layout = m_content->layout()) {
-            layout->activate();
+        for (int round = 0; round < layoutRounds; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (QLayout *layout = m_content->layout()) {
+                layout->activate();
+            }
         }
-        m_cover->setPicture(m_content->grab());
+        // Settling may have resized the presentation, which took its picture then.
+        if (!m_cover->hasPicture()) {
+            m_cover->setPicture(m_content->grab());
+        }
     }
     m_cover->set(transform(), opacity());
     m_cover->show();

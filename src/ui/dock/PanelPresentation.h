@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QTransform>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     double opacity() const;
     // The content shows as it is: the appearance has ended.
     bool isSettled() const;
+    // The picture of the content that grows in; null once the appearance has ended.
+    QPixmap picture() const;
 
     // Starts the appearance from a point in the presentation's own coordinates.
     void present(const QPointF &anchor, bool reduceMotion);

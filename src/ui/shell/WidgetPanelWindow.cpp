@@ -123,8 +123,11 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduce
     if (QScreen *screen = panelScreenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
-        const QPointF origin
-            = WidgetPanelPlacement::origin(screens.pointerFromQt(pointer), QSizeF(size()), visible, topDock);
+        // The pointer's hot spot is the corner of its pixel: a panel whose bottom edge lies 65
+        // points above it leaves 65 rows of pixels between them, and one centred on it has
+        // half its width on each side.
+        const QPointF origin = WidgetPanelPlacement::origin(screens.fromQt(QPointF(pointer)), QSizeF(size()),
+                                                            visible, topDock);
         const QRectF frame = screens.toQt(QRectF(origin, QSizeF(size())));
         move(int(std::lround(frame.x())), int(std::lround(frame.y())));
     }

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -514,6 +515,72 @@ private Q_SLOTS:
         QTRY_VERIFY2(
             scroll->viewport()->height() >= window.panel().height(),
             qPrintable(u"%1 of %2"_s.arg(scroll->viewport()->height()).arg(window.panel().height())));
+    }
+
+    void theContentGrowsInAsItStands_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Time & Date") << u"digitalClock"_s;
+        QTest::newRow("CPU") << u"cpu"_s;
+    }
+
+    // What grows in is the content as it stands at rest: the picture taken while the panel grows
+    // is the content laid out, with no scroll bar its first layout would have shown.
+    void theContentGrowsInAsItStands()
+    {
+        QFETCH(QString, kind);
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, kind);
+        WidgetPanelWindow window(store, widget);
+        const QRect screen = window.screen()->availableGeometry();
+        window.present(QPoint(screen.center().x(), screen.bottom() - 20), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.presentation().driver().isRunning());
+        const QPixmap grown = window.presentation().picture();
+        QVERIFY(!grown.isNull());
+        QWidget *content = window.presentation().content();
+        const QImage atRest = content->grab().toImage();
+        QCOMPARE(grown.size(), atRest.size());
+        // The strip along the right edge, where a scroll bar would stand, and where no reading
+        // changes between the two pictures.
+        const int strip = int(std::ceil(24 * grown.devicePixelRatio()));
+        const QRect edge(atRest.width() - strip, 0, strip, atRest.height());
+        QCOMPARE(grown.toImage().convertToFormat(atRest.format()).copy(edge), atRest.copy(edge));
+        const QScrollArea *scroll = window.findChild<QScrollArea *>();
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    }
+
+    // Above a bottom dock the panel stands with its bottom edge 65 points above the pointer and
+    // its middle on it, measured on the window the server holds, for pointers at any pixel.
+    void thePanelStandsAboveThePointer_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("centre of the screen") << QPoint(0, 0);
+        QTest::newRow("odd pixel") << QPoint(-77, 41);
+        QTest::newRow("near the bottom") << QPoint(13, 260);
+    }
+
+    void thePanelStandsAboveThePointer()
+    {
+        QFETCH(QPoint, offset);
+
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, u"calculator"_s);
+        WidgetPanelWindow window(store, widget);
+        const QRect screen = window.screen()->availableGeometry();
+        const QPoint pointer = screen.center() + offset;
+        window.present(pointer, false, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
+        QTest::qWait(200);
+        const QRect place = panelPlaceOf(window);
+        // The server counts pixels, the screen is in points.
+        const double scale = window.devicePixelRatioF();
+        QCOMPARE(place.width(), int(std::lround(WidgetPanelPlacement::width * scale)));
+        QCOMPARE(place.x() + place.width() / 2.0, pointer.x() * scale);
+        QCOMPARE(place.y() + place.height(), int(std::lround((pointer.y() - 65) * scale)));
     }
 
     // Refitted to its content, the panel keeps its bottom edge and grows upwards, for a dock at
