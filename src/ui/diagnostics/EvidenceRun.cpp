@@ -10,7 +10,6 @@
 #include "platform/audio/SoundServerModule.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/SystemAudioDevices.h"
-#include "services/icons/IconTheme.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "services/updates/UpdateConfiguration.h"
@@ -21,13 +20,12 @@
 #include "ui/diagnostics/EvidenceStore.h"
 #include "ui/shell/MenuSymbolIcon.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QIcon>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -57,16 +55,8 @@ QString stringOr(const BuildInfo &info, QLatin1StringView key, const QString &ot
 bool hasPicture(const QString &name)
 {
     if (name == productPicture) {
-        // Drawing offscreen, the program has no desktop theme to look in: it looks where
-        // desktops do, in the theme every other one falls back to.
-        if (QIcon::themeName().isEmpty()) {
-            QIcon::setThemeSearchPaths(IconTheme::readableFolders(
-                QIcon::themeSearchPaths()
-                + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
-                                            QStandardPaths::LocateDirectory)));
-            QIcon::setThemeName(u"hicolor"_s);
-        }
-        return !IconTheme::icon(u"halvorn"_s).isNull();
+        // The program carries its own picture and draws it whatever icon theme the desktop has.
+        return Theme::hasAppPicture();
     }
     return SymbolCatalog::shared().contains(MenuSymbolIcon::statusSymbol);
 }

@@ -116,6 +116,20 @@ QStringList families(TextFace face)
     return {};
 }
 
+QFont presenting(const QFont &font, const QString &text)
+{
+    const QString emoji = u"Noto Color Emoji"_s;
+    if (!text.contains(QChar(0xFE0F))) {
+        return font;
+    }
+    QStringList wanted = font.families();
+    wanted.removeAll(emoji);
+    wanted.prepend(emoji);
+    QFont presented = font;
+    presented.setFamilies(wanted);
+    return presented;
+}
+
 Surface surface(const QString &dockStyle)
 {
     return dockStyle == "white"_L1 || dockStyle == "lightGlass"_L1 ? Surface::light : Surface::dark;
@@ -150,10 +164,21 @@ QIcon appIcon(const QString &picture)
     return QIcon(QPixmap::fromImage(square));
 }
 
+namespace {
+
+const QString appPicture = u":/halvorn/theme/Halvorn.svg"_s;
+
+} // namespace
+
 QIcon appIcon()
 {
-    static const QIcon icon = appIcon(u":/halvorn/theme/Halvorn.svg"_s);
+    static const QIcon icon = appIcon(appPicture);
     return icon;
+}
+
+bool hasAppPicture()
+{
+    return QSvgRenderer(appPicture).isValid();
 }
 
 } // namespace Theme

@@ -98,6 +98,10 @@ QFont font(NamedStyle style, TextWeight weight, TextFace face = TextFace::standa
 
 // The font families behind the faces, in order of preference.
 QStringList families(TextFace face);
+// The font for `text`: asked for in its emoji presentation (it holds the selector U+FE0F), its
+// emoji come from the colour emoji font even where the text face has a plain outline of them (a
+// heart drawn as a white outline rather than a red heart).
+QFont presenting(const QFont &font, const QString &text);
 
 // Light for the dock styles "white" and "lightGlass", dark for every other text.
 Surface surface(const QString &dockStyle);
@@ -105,6 +109,9 @@ Surface surface(const QString &dockStyle);
 // The application's icon: the program's own picture "Halvorn" from its resources, kept for the
 // life of the process; never empty.
 QIcon appIcon();
+// Whether the program carries its picture "Halvorn", drawable, among its resources: whatever
+// the desktop's icon theme holds, this is the picture it draws.
+bool hasAppPicture();
 // The icon of the SVG picture at `picture`, or, when there is none there, the desktop's generic
 // application icon.
 QIcon appIcon(const QString &picture);

@@ -515,10 +515,9 @@ void EvidenceTest::wholeRun()
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
 
-    // The launcher's icon, installed where desktops look for it.
-    const QString icons = home.filePath(u"share/icons/hicolor/scalable/apps"_s);
-    QVERIFY(QDir().mkpath(icons));
-    QVERIFY(QFile::copy(HALVORN_ICON, QDir(icons).filePath(u"halvorn.svg"_s)));
+    // As a build runs where it was built: its icon is installed in no icon theme, and the program
+    // still carries and draws its own picture.
+    QVERIFY(QDir().mkpath(home.filePath(u"share/icons/hicolor"_s)));
     environment.insert("XDG_DATA_DIRS", home.filePath(u"share"_s) + u":/usr/share"_s);
 
     // The user's configuration, which the run must leave as it is.

@@ -8,6 +8,7 @@
 #include "ui/panels/sections/ConverterSection.h"
 #include "ui/panels/sections/EmojiSection.h"
 #include "ui/panels/sections/WebBrowser.h"
+#include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,8 +16,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -24,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +87,8 @@ private Q_SLOTS:
     void colorStoresHexText();
     void colorShowsTheStoredText();
     void emojiCopiesAndRemembers();
+    void emojiStandInTheirGrid();
+    void theHeartIsInColour();
     void bookmarksValidateAndDeduplicate();
     void bookmarksOpenOnlyWebAddresses();
     void aBookmarkTheDesktopCannotOpenIsTold();
@@ -259,6 +266,57 @@ void ToolSectionsTest::emojiCopiesAndRemembers()
     // The heart keeps its presentation selector: two code points.
     buttons.at(11)->click();
     QCOMPARE(emoji.option(u"emoji"_s).toUcs4(), (QList<uint> { 0x2764, 0xFE0F }));
+}
+
+// Plain buttons a line of 26-point text tall, in seven columns of one width the default spacing
+// apart, their rows 12 points apart.
+void ToolSectionsTest::emojiStandInTheirGrid()
+{
+    OpenedTools<EmojiSection> emoji(u"emojiRecents"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(emoji.panel.get()));
+    // As tall as it asks, as its window makes it.
+    QWidget &panel = *emoji.panel;
+    panel.resize(panel.width(),
+                 panel.hasHeightForWidth() ? panel.heightForWidth(panel.width()) : panel.sizeHint().height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QAbstractButton *> buttons = emoji.section().buttons();
+    const QFont text
+        = Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::regular, Theme::TextFace::standard);
+    const int line = int(std::ceil(QFontMetricsF(text).height()));
+    QCOMPARE(QFontInfo(buttons.first()->font()).pixelSize(), 26);
+    QVERIFY(qAbs(buttons.first()->font().letterSpacing() + 0.4) < 1.0 / 64);
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        const QRect cell = buttons.at(index)->geometry();
+        QCOMPARE(cell.height(), line);
+        QVERIFY2(std::abs(cell.width() - buttons.first()->width()) <= 1, qPrintable(QString::number(index)));
+        if (index % EmojiSection::columns != 0) {
+            QCOMPARE(cell.left() - buttons.at(index - 1)->geometry().right() - 1, 8);
+        }
+        if (index >= EmojiSection::columns) {
+            QCOMPARE(cell.top() - buttons.at(index - EmojiSection::columns)->geometry().bottom() - 1, 12);
+        }
+    }
+}
+
+// The heart asked for in its emoji presentation is the red colour emoji, not a white outline.
+void ToolSectionsTest::theHeartIsInColour()
+{
+    OpenedTools<EmojiSection> emoji(u"emojiRecents"_s);
+    QAbstractButton *heart = emoji.section().buttons().at(11);
+    QCOMPARE(heart->text().toUcs4(), (QList<uint> { 0x2764, 0xFE0F }));
+    QImage picture(heart->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    heart->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.alpha() > 200 && pixel.red() > 180 && pixel.green() < 90 && pixel.blue() < 110 ? 1
+                                                                                                        : 0;
+        }
+    }
+    QVERIFY2(red > 200, qPrintable(QString::number(red)));
 }
 
 void ToolSectionsTest::bookmarksValidateAndDeduplicate()

@@ -5,12 +5,60 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A plain button: the emoji alone, a line of its text tall, dimmed while pressed.
+class EmojiButton : public QAbstractButton
+{
+public:
+    EmojiButton(const QString &emoji, const QFont &font, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_line(int(std::ceil(QFontMetricsF(font).height())))
+    {
+        setText(emoji);
+        // An emoji asked for in colour comes from the colour emoji font.
+        setFont(Theme::presenting(font, emoji));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    // A line of the text face, whichever font draws the emoji: every row is as tall.
+    QSize sizeHint() const override
+    {
+        return { int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))), m_line };
+    }
+    QSize minimumSizeHint() const override { return { 10, sizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = SectionKit::scheme(*this);
+        if (hasFocus()) {
+            painter.setPen(QPen(ThemeColor::electric().resolve(scheme), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        }
+        painter.setOpacity(isDown() ? 0.5 : 1);
+        painter.setFont(font());
+        painter.setPen(ThemeColor::primary().resolve(scheme));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    int m_line;
+};
+
+} // namespace
 
 EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
     : QWidget(parent)
@@ -20,22 +68,23 @@ EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(WidgetPanel::sectionSpacing);
 
+    // Seven columns of one width, the default spacing apart, the rows 12 points apart.
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(Theme::defaultSpacing);
     grid->setVerticalSpacing(12);
+    for (int column = 0; column < columns; ++column) {
+        grid->setColumnStretch(column, 1);
+    }
     const QFont font
         = Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::regular, Theme::TextFace::standard);
     const QStringList &all = emoji();
     for (qsizetype index = 0; index < all.size(); ++index) {
         const QString character = all.at(index);
-        auto *button = new QToolButton(this);
-        button->setAutoRaise(true);
-        button->setText(character);
-        button->setFont(font);
+        auto *button = new EmojiButton(character, font, this);
         button->setToolTip(u"Copy "_s + character);
-        button->setMinimumWidth(10);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        connect(button, &QToolButton::clicked, this, [this, character] { choose(character); });
+        button->setAccessibleName(character);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QAbstractButton::clicked, this, [this, character] { choose(character); });
         grid->addWidget(button, int(index / columns), int(index % columns));
         m_buttons.append(button);
     }
