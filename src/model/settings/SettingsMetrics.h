@@ -110,9 +110,8 @@ inline constexpr int permissionAccessorySpacing = 8;
 inline constexpr int permissionLabelSpacing = 4;
 
 // A row of the profile switching rules: its switch, texts, marker and delete button this far
-// apart; the rows themselves this far apart.
+// apart.
 inline constexpr int ruleRowSpacing = 6;
-inline constexpr int ruleRowsSpacing = 8;
 inline constexpr double ruleDeleteSide = 16;
 
 // The layout grid: three columns of cards this far apart both ways. A card holds the layout's

@@ -161,9 +161,9 @@ QWidget *NativeProductivityPanel::buildMail()
     m_mailRows = new QVBoxLayout(m_mailHolder);
     m_mailRows->setContentsMargins(0, 0, 0, 0);
     m_mailRows->setSpacing(0);
-    auto *scroll = new BoundedScroll(m_mailHolder, mailLimit, m_mail);
-    scroll->setAccessibleName(u"Recent mail"_s);
-    layout->addWidget(scroll);
+    m_mailScroll = new BoundedScroll(m_mailHolder, mailLimit, m_mail);
+    m_mailScroll->setAccessibleName(u"Recent mail"_s);
+    layout->addWidget(m_mailScroll);
     QPushButton *button = sectionButton(u"Connect / Refresh Mail…"_s, m_mail);
     layout->addWidget(button, 0, Qt::AlignLeft);
     layout->addWidget(captionLabel(
@@ -299,6 +299,8 @@ void NativeProductivityPanel::showMail()
         static_cast<MailRow *>(m_mailRows->itemAt(int(i))->widget())->setMessage(mail.at(i));
     }
     m_mailHolder->adjustSize();
+    // No mail takes no room and no spacing.
+    m_mailScroll->setVisible(!mail.isEmpty());
 }
 
 void NativeProductivityPanel::showContacts()

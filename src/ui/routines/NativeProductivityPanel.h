@@ -76,6 +76,7 @@ private:
     QWidget *m_mail = nullptr;
     QLabel *m_unread = nullptr;
     QWidget *m_mailHolder = nullptr;
+    QWidget *m_mailScroll = nullptr;
     QVBoxLayout *m_mailRows = nullptr;
 
     QWidget *m_contacts = nullptr;

@@ -23,11 +23,13 @@ SwitchingRulesCard::SwitchingRulesCard(SettingsSection &section, QWidget *parent
     , m_empty(SettingsText::caption(
           u"Switch profile at a time of day. The first matching rule wins, so the order is the priority."_s))
 {
-    auto *rows = new QWidget;
-    rows->setLayout(m_rows);
+    // The rules stand in the card's own stack, as far apart as the rest of its content; with no
+    // rule their holder takes no room.
+    m_rowsHolder = new QWidget;
+    m_rowsHolder->setLayout(m_rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(SettingsMetrics::ruleRowsSpacing);
-    add(rows);
+    m_rows->setSpacing(SettingsMetrics::cardContentSpacing);
+    add(m_rowsHolder);
 
     m_add->setToolTip(u"Add a rule that switches to the first profile from 09:00 to 17:00 every day"_s);
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -51,6 +53,7 @@ void SwitchingRulesCard::show(const DockConfiguration &configuration)
         wanted.append({ rule, ProfileRuleEdits::targetName(configuration, rule) });
     }
     m_empty->setVisible(rules.isEmpty());
+    m_rowsHolder->setVisible(!rules.isEmpty());
     if (m_built && wanted == m_shown) {
         return;
     }

@@ -30,6 +30,7 @@ private:
 
     SettingsSection &m_section;
     QVBoxLayout *m_rows;
+    QWidget *m_rowsHolder = nullptr;
     QPushButton *m_add;
     QLabel *m_empty;
     // The rules and target names the rows show.

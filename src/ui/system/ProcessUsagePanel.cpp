@@ -140,6 +140,8 @@ void ProcessUsagePanel::evaluate()
     m_empty->setVisible(m_monitor.rows().isEmpty());
     m_footnote->setText(m_monitor.message());
     static_cast<ProcessRows *>(m_rows)->refit();
+    // No rows take no room and no spacing: the footnote stands one spacing below the empty text.
+    m_rows->setVisible(!m_monitor.rows().isEmpty());
 }
 
 void ProcessUsagePanel::showEvent(QShowEvent *event)

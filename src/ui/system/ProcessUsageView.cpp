@@ -7,6 +7,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -43,11 +44,36 @@ QString ProcessUsageView::valueText(const ProcessUsage &row, bool memory)
     return formatFixedDecimals(*row.cpu, 1) + u'%';
 }
 
+void ProcessUsageView::drawMessage(QPainter &painter, const QRectF &frame, const QColor &ink) const
+{
+    // The whole sentence, on as many lines as the tile's width needs, centred as a block.
+    QString message = m_monitor.message();
+    message.replace(u'\n', u' ');
+    QTextLayout layout(message, messageStyle.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(frame.width());
+        lines.append(message.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    const double lineHeight = messageStyle.lineHeight();
+    double top = std::max(frame.top(), frame.center().y() - lines.size() * lineHeight / 2);
+    for (const QString &line : std::as_const(lines)) {
+        messageStyle.drawLine(painter, QRectF(frame.left(), top, frame.width(), lineHeight), line, ink,
+                              Qt::AlignLeft);
+        top += lineHeight;
+    }
+}
+
 void ProcessUsageView::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QColor ink = ThemeColor::primary().resolve(scheme);
     if (m_monitor.rows().isEmpty()) {
-        messageStyle.drawLine(painter, frame, m_monitor.message(), ink, Qt::AlignLeft);
+        drawMessage(painter, frame, ink);
         return;
     }
     const QList<ProcessUsage> rows

@@ -30,5 +30,8 @@ public:
     static QString valueText(const ProcessUsage &row, bool memory);
 
 private:
+    // The monitor's sentence, while there are no rows.
+    void drawMessage(QPainter &painter, const QRectF &frame, const QColor &ink) const;
+
     ProcessMonitor &m_monitor;
 };

@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
+#include "support/EmptyRoom.h"
+#include "support/InkColumns.h"
 #include "support/NoDesktopOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/PanelDispatch.h"
@@ -55,6 +57,9 @@ private Q_SLOTS:
     void everyFamilyReachesItsRow();
     void fitsItsFrameForEveryKind();
     void iconButtonsSayWhatTheyDo();
+    void nothingTakesRoomItDoesNotFill();
+    void symbolsAreOfTheSurroundingTextsSize_data();
+    void symbolsAreOfTheSurroundingTextsSize();
     void findsTheWidget();
     void followsTheStore();
     void integrationSwitchesBetweenMeetingAndDetails();
@@ -135,6 +140,68 @@ void WidgetPanelTest::iconButtonsSayWhatTheyDo()
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(where));
         }
     }
+}
+
+// No panel, as it first opens, keeps room or spacing for something it does not show: an empty
+// list or an empty container takes none.
+void WidgetPanelTest::nothingTakesRoomItDoesNotFill()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    QStringList found;
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        const DockWidget widget = widgetOf(definition.id);
+        WidgetPanel panel(widget.id, store, widget);
+        panel.show();
+        QCoreApplication::processEvents();
+        for (const QString &place : EmptyRoom::of(panel)) {
+            found.append(definition.id + u": "_s + place);
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void WidgetPanelTest::symbolsAreOfTheSurroundingTextsSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("the header's settings button") << u"calculator"_s << QString() << u"slider.horizontal.3"_s;
+    QTest::newRow("a workflow step's remove button")
+        << u"workflow"_s << u"/usr/bin/true"_s << u"minus.circle"_s;
+}
+
+// A symbol button given no size of its own draws its symbol as large as the panel's 13-point text.
+void WidgetPanelTest::symbolsAreOfTheSurroundingTextsSize()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, option);
+    QFETCH(QString, symbol);
+    TestStore t;
+    AppStore &store = t.create();
+    store.add(kind);
+    DockWidget widget = store.widgets().constLast();
+    if (!option.isEmpty()) {
+        widget.options.insert(WidgetOption::steps, option);
+        store.update(widget);
+    }
+    WidgetPanel panel(widget.id, store, widget);
+    panel.show();
+    QCoreApplication::processEvents();
+    SymbolButton *button = nullptr;
+    for (SymbolButton *each : panel.findChildren<SymbolButton *>()) {
+        if (each->symbol() == symbol && each->isVisible()) {
+            button = each;
+        }
+    }
+    QVERIFY(button);
+    const QSize drawn = inkBounds(*button).size();
+    const QSize wanted = symbolInk(symbol, 13);
+    QVERIFY2(std::abs(drawn.width() - wanted.width()) <= 1 && std::abs(drawn.height() - wanted.height()) <= 1,
+             qPrintable(u"%1 x %2 drawn, %3 x %4 for 13 points"_s.arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(wanted.width())
+                            .arg(wanted.height())));
 }
 
 void WidgetPanelTest::findsTheWidget()

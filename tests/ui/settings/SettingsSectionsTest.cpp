@@ -32,6 +32,7 @@
 #include "ui/settings/SwitchingRulesCard.h"
 #include "ui/shell/ShortcutRecorder.h"
 #include "ui/theme/DividerLine.h"
+#include "ui/theme/SymbolImage.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -182,6 +183,46 @@ private Q_SLOTS:
         deletes[0]->click();
         QCOMPARE(store.config().desktopOptions().profileRules.size(), 1);
         QCOMPARE(store.config().desktopOptions().profileRules[0].id, rules[1].id);
+    }
+
+    void theRulesCardStacksItsContent_data()
+    {
+        QTest::addColumn<int>("rules");
+        QTest::newRow("no rule") << 0;
+        QTest::newRow("two rules") << 2;
+    }
+
+    // The card stacks the rules, "Add a Schedule" and the texts 12 points apart inside 16 points
+    // of padding; with no rule, nothing takes room above the button.
+    void theRulesCardStacksItsContent()
+    {
+        QFETCH(int, rules);
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [rules](DockConfiguration &configuration) {
+            configuration.profiles = { profile(u"Home"_s) };
+            for (int rule = 0; rule < rules; ++rule) {
+                ProfileRuleEdits::addSchedule(configuration);
+            }
+        });
+        SettingsSection section(store, 16);
+        auto *card = new SwitchingRulesCard(section);
+        section.add(card);
+        section.resize(640, 900);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QWidget *box = card->addButton()->parentWidget();
+        QList<QRect> stacked;
+        for (SettingsSwitch *rule : section.findChildren<SettingsSwitch *>()) {
+            QWidget *row = rule->parentWidget();
+            stacked.append(QRect(row->mapTo(box, QPoint(0, 0)), row->size()));
+        }
+        QCOMPARE(stacked.size(), rules);
+        stacked.append(card->addButton()->geometry());
+        QCOMPARE(stacked.first().top(), 16);
+        for (qsizetype item = 1; item < stacked.size(); ++item) {
+            QCOMPARE(stacked.at(item).top() - stacked.at(item - 1).bottom() - 1, 12);
+        }
     }
 
     // -- Layout grid ----------------------------------------------------------------------
@@ -865,6 +906,30 @@ private Q_SLOTS:
         });
         refresh(section);
         QVERIFY(wordsOf(section).contains(u"A display set to Follow active"_s));
+    }
+
+    // A connected display's row: its "display" symbol as large as 44-point text, the row 18
+    // points of inset above and below it.
+    void aDisplayRowIsItsSymbolAndInsets()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        ScreensSection section(store, { { u"A"_s, u"Left Monitor"_s, QRect(0, 0, 800, 900), 1.0 } });
+        // As the settings window stacks it: no taller than its content.
+        section.resize(640, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        SymbolImage *symbol = nullptr;
+        for (SymbolImage *each : section.findChildren<SymbolImage *>()) {
+            if (each->symbol() == u"display"_s) {
+                symbol = each;
+            }
+        }
+        QVERIFY(symbol);
+        QCOMPARE(symbol->pointSize(), 44.0);
+        QCOMPARE(symbol->height(), 44);
+        QCOMPARE(symbol->y(), 18);
+        QCOMPARE(symbol->parentWidget()->height(), 18 + 44 + 18);
     }
 
     void rememberedDisplaysAreNamedAttachedAndPinned()

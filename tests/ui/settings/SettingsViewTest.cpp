@@ -7,7 +7,9 @@
 #include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/settings/SettingsMetrics.h"
+#include "model/settings/SettingsSections.h"
 #include "store/AppStore.h"
+#include "support/EmptyRoom.h"
 #include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
@@ -170,6 +172,25 @@ private Q_SLOTS:
         }
         const bool about = !highlighted.isEmpty() ? highlighted == u"About"_s : true;
         QCOMPARE(qobject_cast<AboutSection *>(view.details()) != nullptr, about);
+    }
+
+    // No section keeps room or spacing for what it does not show: an empty list or an empty
+    // container takes none.
+    void nothingTakesRoomItDoesNotFill()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        QStringList found;
+        for (const SettingsSectionInfo &info : SettingsSections::all()) {
+            SettingsView view(store, info.title);
+            view.resize(SettingsMetrics::contentWidth, SettingsMetrics::contentHeight);
+            view.show();
+            QCoreApplication::processEvents();
+            for (const QString &place : EmptyRoom::of(*view.details())) {
+                found.append(info.title + u": "_s + place);
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
     // A title comes from the caller: markup shows as typed, and a huge one is laid out only up to

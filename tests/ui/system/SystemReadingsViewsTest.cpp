@@ -702,6 +702,31 @@ private Q_SLOTS:
                  qPrintable(u"%1 against %2"_s.arg(chosen.name(), other.name())));
     }
 
+    // With no rows, the tile shows the monitor's whole sentence on as many lines as it takes,
+    // and the panel shows the empty text with the footnote one spacing (12 points) below it:
+    // the rows that are not there take no room.
+    void anEmptyListShowsItsSentenceAndTakesNoRoom()
+    {
+        Processes p;
+        QSignalSpy changed(&p.monitor, &ProcessMonitor::changed);
+        p.monitor.refresh();
+        QVERIFY(changed.wait(5000));
+        const QString sentence = p.monitor.message();
+        QVERIFY(sentence.startsWith(u"Process metrics are unavailable"_s));
+
+        const ProcessUsageView tile(p.monitor);
+        const QStringList lines = draw(tile, QSizeF(164, 48)).texts;
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u" | "_s)));
+        QCOMPARE(lines.join(u' '), sentence);
+
+        ProcessUsagePanel panel(p.monitor);
+        panel.resize(358, 400);
+        panel.show();
+        QTRY_VERIFY(panel.emptyLabel()->isVisible());
+        panel.layout()->activate();
+        QCOMPARE(panel.footnoteLabel()->geometry().top() - panel.emptyLabel()->geometry().bottom() - 1, 12);
+    }
+
     void panelListsTwelveAndSwitchesOrder()
     {
         Processes p;

@@ -101,6 +101,15 @@ AppsSection::AppsSection(WidgetPanel &panel, QWidget *parent)
     evaluate();
 }
 
+void AppsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The installed list is scanned once it is asked for; its rows stay hidden until it holds some.
+    if (m_installed) {
+        m_panel.store().installedApps().activate();
+    }
+}
+
 void AppsSection::open(const QString &path)
 {
     if (Opener *opener = m_panel.store().environment().opener) {
@@ -170,6 +179,10 @@ void AppsSection::evaluate()
             }
             m_shownApps = apps;
         }
+    }
+    if (m_installed) {
+        // No installed apps (yet) take no room and no spacing.
+        m_installed->setVisible(!m_panel.store().installedApps().apps().isEmpty());
     }
     content->adjustSize();
     // As tall as the list, up to the limit; then it scrolls. The new rows are shown at once so

@@ -65,6 +65,9 @@ public:
     // only closes the panel.
     void bring(const RunningApp &app);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void evaluate();
     void clearRows(QList<AppRow *> &rows);

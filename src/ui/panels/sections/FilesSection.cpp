@@ -175,4 +175,6 @@ void FilesSection::showList()
     const QList<QUrl> &files = m_listing->files();
     m_empty->setVisible(files.isEmpty());
     m_list->files().setFiles(files);
+    // No files take no room and no spacing.
+    m_list->setVisible(!files.isEmpty());
 }

@@ -170,4 +170,6 @@ void SearchSection::showSearch()
     // As tall as the list, up to the limit; then it scrolls. The new rows are shown at once so
     // that they count.
     m_scroll->setFixedHeight(std::min(content->sizeHint().height(), listLimit));
+    // No results take no room and no spacing.
+    m_scroll->setVisible(!m_rows.isEmpty());
 }

@@ -86,6 +86,8 @@ void TodoSection::evaluate()
 {
     const QList<TodoItem> &todos = m_panel.store().config().todos;
     m_list->tasks().setItems(todos);
+    // No tasks take no room and no spacing.
+    m_list->setVisible(!todos.isEmpty());
     m_empty->setVisible(todos.isEmpty());
 }
 

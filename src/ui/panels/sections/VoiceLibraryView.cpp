@@ -205,6 +205,8 @@ void VoiceLibraryView::showItems(const QList<LocalLibraryItem> &items)
     // As tall as the list, up to the limit; then it scrolls. The new rows are shown at once so
     // that they count.
     m_scroll->setFixedHeight(std::min(content->sizeHint().height(), listLimit));
+    // No memos take no room and no spacing.
+    m_scroll->setVisible(!m_rows.isEmpty());
     showPlayback();
 }
 
