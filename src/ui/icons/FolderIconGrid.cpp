@@ -8,10 +8,12 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,17 @@ FolderIconCell::FolderIconCell(const FolderIconEntry &entry, FolderIconDelivery 
     setToolTip(DisplayText::clipped(entry.creator ? entry.name + u" — "_s + *entry.creator : entry.name));
     setCheckable(true);
     m_artwork->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int FolderIconCell::naturalWidth(const FolderIconEntry &entry)
+{
+    const QFontMetricsF metrics(cellCaptionFont());
+    double label = FolderIconGrid::artworkSide;
+    label = std::max(label, metrics.horizontalAdvance(DisplayText::clipped(entry.name)));
+    if (entry.creator) {
+        label = std::max(label, metrics.horizontalAdvance(DisplayText::clipped(*entry.creator)));
+    }
+    return int(std::ceil(label)) + 2 * cellPadding;
 }
 
 void FolderIconCell::resizeEvent(QResizeEvent *event)
@@ -216,10 +229,12 @@ void FolderIconGrid::placeCells()
                 });
             }
             cell->setChecked(selected && selected->id == entry.id);
-            // A cell without a creator line is shorter, centred in its row.
+            // A cell without a creator line is shorter, centred in its row; a cell is as wide as its
+            // label, up to its column, centred in it.
             const int own = entry.creator ? tall : low;
-            cell->setGeometry(column * (cellWidth + spacing), tops.at(row) + (heights.at(row) - own) / 2,
-                              cellWidth, own);
+            const int across = std::min(cellWidth, FolderIconCell::naturalWidth(entry));
+            cell->setGeometry(column * (cellWidth + spacing) + (cellWidth - across) / 2,
+                              tops.at(row) + (heights.at(row) - own) / 2, across, own);
             cell->show();
             kept.insert(entry.id, cell);
         }

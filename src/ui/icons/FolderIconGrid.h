@@ -24,6 +24,9 @@ public:
                    QWidget *parent = nullptr);
 
     const FolderIconEntry &entry() const { return m_entry; }
+    // The width of the cell of an entry: its label, the artwork or a longer name or creator on
+    // one line, padded by 6 points on each side.
+    static int naturalWidth(const FolderIconEntry &entry);
     FolderIconArtworkView *artworkView() const { return m_artwork; }
     // Reduced motion changes how the pressed cell comes back up.
     void setReduceMotion(bool reduceMotion) { m_press->setReduceMotion(reduceMotion); }

@@ -12,6 +12,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,8 @@ FolderIconPicker::FolderIconPicker(FolderIconModel &model, FolderIconDelivery &d
     m_search->setFrame(false);
     m_search->setFont(
         Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    // A line of its text tall: the box around it gives the padding.
+    m_search->setFixedHeight(int(std::ceil(QFontMetricsF(m_search->font()).height())));
     m_search->setAccessibleName(u"Search icons"_s);
     m_search->setClearButtonEnabled(true);
     QPalette fieldPalette = m_search->palette();

@@ -69,11 +69,10 @@ protected:
         painter.setFont(number);
         painter.drawText(QRectF(0, top, width(), numberMetrics.height()), Qt::AlignCenter, m_number);
         painter.setFont(name);
-        const double inset = 12;
-        const QString line = nameMetrics.elidedText(m_name, Qt::ElideRight, width() - 2 * inset);
-        painter.drawText(
-            QRectF(inset, top + numberMetrics.height() + gap, width() - 2 * inset, nameMetrics.height()),
-            Qt::AlignCenter | Qt::TextSingleLine, line);
+        // One line across the label's whole width, cut at its end when longer.
+        const QString line = nameMetrics.elidedText(m_name, Qt::ElideRight, width());
+        painter.drawText(QRectF(0, top + numberMetrics.height() + gap, width(), nameMetrics.height()),
+                         Qt::AlignCenter | Qt::TextSingleLine, line);
     }
 
 private:
@@ -107,13 +106,18 @@ void closeAll()
 
 namespace DisplayIdentification {
 
+QWidget *makeLabel(int number, const QString &name, QScreen *screen)
+{
+    return new DisplayLabel(number, name, screen);
+}
+
 void show(Clock &clock)
 {
     state().dismiss.reset();
     closeAll();
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (qsizetype index = 0; index < screens.size(); ++index) {
-        auto *label = new DisplayLabel(int(index) + 1, screenName(screens.at(index)), screens.at(index));
+        QWidget *label = makeLabel(int(index) + 1, screenName(screens.at(index)), screens.at(index));
         label->show();
         label->raise();
         state().windows.append(label);

@@ -76,12 +76,9 @@ void WindowPictureButton::paintEvent(QPaintEvent *)
     painter.setOpacity(isEnabled() ? 1 : Theme::disabledOpacity);
     const QSizeF fitted = QSizeF(m_picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    QPainterPath clip;
-    clip.addRoundedRect(target, 4, 4);
-    painter.setClipPath(clip);
+    // The whole picture, its corners as the window has them.
     painter.drawImage(target, m_picture);
     if (hasFocus()) {
-        painter.setClipping(false);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawRoundedRect(target.adjusted(1, 1, -1, -1), 4, 4);
     }
@@ -214,7 +211,8 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     icon->setFixedSize(windowIconSide, windowIconSide);
     icon->setPixmap(NativeIconCache::shared().icon(window.app).pixmap(QSize(windowIconSide, windowIconSide), devicePixelRatioF()));
     icon->setAccessibleName(window.app.name.isEmpty() ? u"App"_s : window.app.name);
-    identity->addWidget(icon, 0, Qt::AlignTop);
+    // Centred on the title and the app's name beside it.
+    identity->addWidget(icon, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     m_title = new WindowTitleLabel(window.title, WindowTitleLabel::titleLines, this);

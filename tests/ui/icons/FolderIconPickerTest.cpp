@@ -11,6 +11,7 @@
 #include "support/Files.h"
 #include "support/FolderShapeTheme.h"
 #include "support/HostileFiles.h"
+#include "support/InkColumns.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
 #include "support/PaintRecorder.h"
@@ -24,6 +25,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 #include <qcoro/qcorosignal.h>
 #include <sys/stat.h>
 
@@ -866,6 +869,73 @@ private Q_SLOTS:
         QVERIFY(std::abs(creator.center().x() - star.width() / 2.0) <= 1);
     }
 
+    // A cell is as wide as its label padded by 6 points, 96 points for the 84-point artwork over
+    // a shorter name, centred in its column; the selection's fill is the cell. A name wider than
+    // the artwork widens it up to its column.
+    void aCellHugsItsLabel()
+    {
+        Window window;
+        window.picker->show();
+        QTRY_VERIFY(window.cell(u"star"_s) && window.cell(u"sunset"_s));
+        FolderIconGrid &grid = *window.picker->grid();
+        const int columns = grid.columns();
+        const int column = (grid.viewport()->width() - (columns - 1) * FolderIconGrid::spacing) / columns;
+        FolderIconCell &star = *window.cell(u"star"_s);
+        QCOMPARE(star.width(), 96);
+        const int index = int(grid.cells().indexOf(&star)) % columns;
+        // Centred in its column, to the pixel.
+        const double columnMiddle = index * (column + FolderIconGrid::spacing) + column / 2.0;
+        QVERIFY2(std::abs(QRectF(star.geometry()).center().x() - columnMiddle) <= 1,
+                 qPrintable(u"%1 in a column whose middle is %2"_s.arg(QRectF(star.geometry()).center().x())
+                                .arg(columnMiddle)));
+        star.setChecked(true);
+        const QImage shown = star.grab().toImage();
+        const QColor fill = ThemeColor::electric().resolve(ColorScheme::light);
+        const int middle = shown.height() / 2;
+        QCOMPARE(shown.pixelColor(0, middle).rgb(), fill.rgb());
+        QCOMPARE(shown.pixelColor(shown.width() - 1, middle).rgb(), fill.rgb());
+    }
+
+    // A sidebar row's symbol is as large as its 13-point name, in its 18-point-wide frame 8 points
+    // in.
+    void aSidebarRowsSymbolIsOfItsNamesSize()
+    {
+        Window window;
+        window.picker->show();
+        // Not chosen: drawn without its fill.
+        window.model->setCategory(u"warm"_s);
+        FolderIconSidebarRow *all = window.picker->sidebar()->rows().first();
+        QImage image(all->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        all->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 2 * 8; x < 2 * (8 + 18); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 64) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QSize wanted = symbolInk(u"square.grid.2x2"_s, 13);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 1 && std::abs(ink.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 for 13 points"_s.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+    }
+
+    // The search field's text line stands 8 points inside its box, above and below.
+    void theSearchFieldIsPaddedAroundItsLine()
+    {
+        Window window;
+        window.picker->show();
+        QLineEdit &field = *window.picker->searchField();
+        QWidget &box = *field.parentWidget();
+        window.picker->layout()->activate();
+        QCOMPARE(box.height(), int(std::ceil(QFontMetricsF(field.font()).height())) + 16);
+    }
+
     // A row is as tall as its tallest cell: the row holding an icon with a creator has room for
     // that line, a row of icons without one is a line shorter.
     void aRowIsAsTallAsItsTallestCell()
@@ -886,7 +956,8 @@ private Q_SLOTS:
         const int tall = FolderIconGrid::cellHeight(true);
         const int low = FolderIconGrid::cellHeight(false);
         QVERIFY(low < tall);
-        QCOMPARE(cells.at(0)->geometry(), QRect(0, 0, cells.at(0)->width(), tall));
+        QCOMPARE(cells.at(0)->geometry().top(), 0);
+        QCOMPARE(cells.at(0)->height(), tall);
         QCOMPARE(cells.at(1)->geometry().center().y(), cells.at(0)->geometry().center().y());
         for (const int row : { 1, 2 }) {
             const QRect cell = cells.at(row * columns)->geometry();

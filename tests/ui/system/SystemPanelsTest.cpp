@@ -5,6 +5,7 @@
 #include "services/system/RadioService.h"
 #include "services/system/WallpaperCycle.h"
 #include "support/Gaps.h"
+#include "support/InkColumns.h"
 #include "support/ManualClock.h"
 #include "support/MemoryAudioDevices.h"
 #include "support/OpenedPanel.h"
@@ -27,6 +28,7 @@
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
@@ -523,6 +525,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(DisplayIdentification::labels().isEmpty(), 5000);
     }
 
+    // A long display name is cut to one line across the label's whole 220 points.
+    void aLongDisplayNameUsesTheWholeLabel()
+    {
+        QWidget *label = DisplayIdentification::makeLabel(
+            1, u"Acme UltraWide Professional Reference Monitor of the Studio"_s,
+            QGuiApplication::primaryScreen());
+        const QImage card = label->grab().toImage();
+        label->close();
+        const QColor surface = card.pixelColor(10, card.height() / 2);
+        int left = card.width();
+        int right = -1;
+        // The name's line lies below the 60-point number.
+        for (int y = card.height() * 2 / 3; y < card.height() - 4; ++y) {
+            for (int x = 0; x < card.width(); ++x) {
+                if (std::abs(card.pixelColor(x, y).lightness() - surface.lightness()) > 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        // Within what an ellipsis leaves at either end, not 12 points in.
+        QVERIFY2(left <= 6 && right >= card.width() - 7,
+                 qPrintable(u"ink from %1 to %2"_s.arg(left).arg(right)));
+    }
+
     void keyboardCleanerSaysWhyItCannotStart()
     {
         // No X11 session here: the keyboard cannot be held.
@@ -545,6 +572,32 @@ private Q_SLOTS:
         QCOMPARE(finish->text(), u"Finish Cleaning"_s);
         const QSize regular = ProminentButton(finish->text()).sizeHint();
         QCOMPARE(finish->sizeHint(), regular + QSize(8, 6));
+    }
+
+    // The keyboard symbol is set as 60-point text is: its ink is that of the symbol at 60 points,
+    // and it takes no room beyond it.
+    void theKeyboardSymbolIsSixtyPoints()
+    {
+        Opened o(u"keyboardCleaner"_s);
+        KeyboardCleaningOverlay overlay(o.store->cleaner(), QGuiApplication::primaryScreen());
+        QWidget *keyboard = nullptr;
+        for (QWidget *child : overlay.findChildren<QWidget *>()) {
+            if (!keyboard && !qobject_cast<QLabel *>(child) && !qobject_cast<QAbstractButton *>(child)) {
+                keyboard = child;
+            }
+        }
+        QVERIFY(keyboard);
+        keyboard->resize(keyboard->sizeHint());
+        const QRect ink = inkBounds(*keyboard);
+        const QSize wanted = symbolInk(u"keyboard"_s, 60);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 2 && std::abs(ink.height() - wanted.height()) <= 2,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 for 60 points"_s.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(keyboard->width() * 2 - ink.width()) <= 2
+                     && std::abs(keyboard->height() * 2 - ink.height()) <= 2,
+                 qPrintable(u"%1 x %2 points"_s.arg(keyboard->width()).arg(keyboard->height())));
     }
 };
 

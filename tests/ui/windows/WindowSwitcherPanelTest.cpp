@@ -130,6 +130,8 @@ private Q_SLOTS:
     void keepsALongAppNameOnOneLineWithinTheRow_data();
     void keepsALongAppNameOnOneLineWithinTheRow();
     void aRowsButtonsStandTheDefaultSpacingApart();
+    void centresTheIconOnTheNames();
+    void showsTheWholePicture();
 };
 
 void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
@@ -424,6 +426,42 @@ void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow()
     const QWidget *viewport = switcher.findChild<QScrollArea *>()->viewport();
     QVERIFY2(row->width() <= viewport->width(), qPrintable(u"%1 in %2"_s.arg(row->width()).arg(viewport->width())));
     QVERIFY(label->geometry().right() < row->width());
+}
+
+// The icon is centred on the title and app name beside it.
+void WindowSwitcherPanelTest::centresTheIconOnTheNames()
+{
+    SwitcherDesk desk(false);
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
+    QCoreApplication::processEvents();
+    WindowRow *row = switcher.rows().constFirst();
+    QLabel *icon = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->size() == QSize(24, 24) && !qobject_cast<WindowTitleLabel *>(label)) {
+            icon = label;
+        }
+    }
+    QVERIFY(icon);
+    const QRect names = row->titleLabel()->geometry().united(row->appLabel()->geometry());
+    QVERIFY2(std::abs(icon->geometry().center().y() - names.center().y()) <= 1,
+             qPrintable(u"icon %1, names %2"_s.arg(icon->geometry().center().y()).arg(names.center().y())));
+}
+
+// A window's picture is scaled to fit and shown whole, its corners not cut.
+void WindowSwitcherPanelTest::showsTheWholePicture()
+{
+    WindowPictureButton button;
+    QImage picture(400, 300, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 30, 30));
+    button.setPicture(picture);
+    button.resize(160, button.heightForWidth(160));
+    QCOMPARE(button.height(), 120);
+    const QImage shown = button.grab().toImage();
+    for (const QPoint corner : { QPoint(0, 0), QPoint(shown.width() - 1, 0), QPoint(0, shown.height() - 1),
+                                 QPoint(shown.width() - 1, shown.height() - 1) }) {
+        QCOMPARE(shown.pixelColor(corner), QColor(200, 30, 30));
+    }
 }
 
 void WindowSwitcherPanelTest::takesNoPicturesWhenTheyAreOff()
