@@ -77,7 +77,10 @@ public:
         fullAccess,
         // The calendar service is not there, or did not answer: nothing was refused, and asking
         // again tries it again.
-        unreachable
+        unreachable,
+        // The calendar service's client cannot run in this session (a part it needs is not
+        // installed): asking again changes nothing until the program starts again.
+        notInstalled
     };
     enum class Kind
     {

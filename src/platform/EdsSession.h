@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EdsSchema.h"
 #include "platform/GObjectRef.h"
 
 #include <QList>
@@ -41,11 +42,24 @@ public:
     GCancellable *cancellable() const { return m_cancellable.get(); }
     bool isCancelled() const { return g_cancellable_is_cancelled(m_cancellable.get()); }
 
+    // Whether the registry's settings schema is installed: the registry is never made without it.
+    static bool registryCanStart()
+    {
+        GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+        GSettingsSchema *schema
+            = source ? g_settings_schema_source_lookup(source, EdsSchema::registrySchema, TRUE) : nullptr;
+        if (!schema) {
+            return false;
+        }
+        g_settings_schema_unref(schema);
+        return true;
+    }
+
     // The enabled sources with the extension (E_SOURCE_EXTENSION_MEMO_LIST, ...); none when the
-    // service does not answer.
+    // service does not answer or the registry cannot start.
     QList<GObjectRef<ESource>> enabledSources(const char *extension)
     {
-        if (!m_registry) {
+        if (!m_registry && registryCanStart()) {
             m_registry = openRegistry();
         }
         QList<GObjectRef<ESource>> sources;

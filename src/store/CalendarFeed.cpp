@@ -3,6 +3,7 @@
 #include "model/catalog/WidgetFamily.h"
 #include "model/time/CalendarSelection.h"
 #include "model/time/MeetingLink.h"
+#include "platform/EdsSchema.h"
 #include "store/StoreLog.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,6 +27,8 @@ const QString calendarUnreachable = QStringLiteral(
     "Evolution's calendars couldn't be reached. Open Evolution, then choose Enable Calendar.");
 const QString remindersUnreachable = QStringLiteral(
     "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
+const QString calendarNotInstalled = EdsSchema::missingSentence(QStringLiteral("Evolution's calendars"));
+const QString remindersNotInstalled = EdsSchema::missingSentence(QStringLiteral("Evolution's task lists"));
 const QString noUpcomingEvents = QStringLiteral("No upcoming events");
 const QString noIncompleteReminders = QStringLiteral("No incomplete reminders");
 
@@ -41,6 +44,9 @@ QString withoutAccess(const CalendarBackend *backend, CalendarBackend::Kind kind
     const bool events = kind == CalendarBackend::Kind::events;
     if (backend && backend->access(kind) == CalendarBackend::Access::unreachable) {
         return events ? calendarUnreachable : remindersUnreachable;
+    }
+    if (backend && backend->access(kind) == CalendarBackend::Access::notInstalled) {
+        return events ? calendarNotInstalled : remindersNotInstalled;
     }
     return events ? calendarAccessHint : reminderAccessHint;
 }

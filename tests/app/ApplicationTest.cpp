@@ -539,6 +539,41 @@ private Q_SLOTS:
         QCOMPARE(showing.exitCode(), 0);
     }
 
+    // A session whose XDG_DATA_DIRS leads to no GSettings schemas: GLib ends a process that makes a
+    // settings object of a schema it cannot find, which the calendar service's client does. The
+    // calendar, reminders and memos are shown all the same, and the program ends as asked.
+    void runsWhereNoSettingsSchemaIsInstalled()
+    {
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        configuration.nativeConnections = QStringList { "notes" };
+        for (const char *kind : { "calendarNextEvent", "remindersToday", "notesLatest" }) {
+            configuration.profiles.first().widgets.append(DockWidget { QUuid::createUuid(), kind, {}, {} });
+        }
+        Persistence::save(configuration, configPath());
+        QVERIFY(QDir(m_home.path()).mkpath("share"));
+        QProcessEnvironment schemaless = environment();
+        schemaless.insert("XDG_DATA_DIRS", m_home.filePath("share"));
+        schemaless.remove("GSETTINGS_SCHEMA_DIR");
+
+        QProcess halvorn;
+        halvorn.setProcessEnvironment(schemaless);
+        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        halvorn.start(HALVORN_EXECUTABLE, {});
+        QVERIFY(halvorn.waitForStarted());
+        waitUntil([&] {
+            return halvorn.state() != QProcess::Running
+                || mappedLibraries(halvorn.processId(), { "libhalvorn_calendar", "libecal" }).size() == 2;
+        });
+        // The registry would be made off the main thread right after the module loaded.
+        QTest::qWait(3000);
+        QCOMPARE(halvorn.state(), QProcess::Running);
+        signalProcess(halvorn.processId(), SIGTERM);
+        QVERIFY(halvorn.waitForFinished(20000));
+        QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(halvorn.exitCode(), 0);
+    }
+
     void crashWhileHoldingTheSystemDockIsRecoveredAtNextStart()
     {
         {

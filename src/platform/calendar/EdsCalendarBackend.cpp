@@ -1,6 +1,7 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 
 #include "model/common/DomainError.h"
+#include "platform/EdsSession.h"
 #include "platform/GObjectRef.h"
 #include "platform/PlatformLog.h"
 #include "platform/calendar/EdsCalendarService.h"
@@ -22,6 +23,14 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
     : CalendarBackend(parent)
     , m_cancellable(g_cancellable_new())
 {
+    if (!EdsSession::registryCanStart()) {
+        qCWarning(lcCalendar)
+            << "The calendar service's settings schema is not installed; the calendar is not read";
+        m_access = Access::notInstalled;
+        // Told as an answer of the service would be, once the owner follows the changes.
+        QMetaObject::invokeMethod(this, &CalendarBackend::changed, Qt::QueuedConnection);
+        return;
+    }
     awaitRegistry(connectRegistry());
     // Called on this thread by the main loop Qt runs, never after the watch ends.
     m_watch = g_bus_watch_name(
@@ -45,7 +54,9 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
 
 EdsCalendarBackend::~EdsCalendarBackend()
 {
-    g_bus_unwatch_name(m_watch);
+    if (m_watch != 0) {
+        g_bus_unwatch_name(m_watch);
+    }
     // Calls still waiting for the service end now; their answers find nothing to update.
     g_cancellable_cancel(m_cancellable);
     g_object_unref(m_cancellable);
@@ -155,6 +166,9 @@ QCoro::Task<bool> EdsCalendarBackend::requestAccess(Kind)
 {
     if (m_service) {
         co_return true;
+    }
+    if (m_access == Access::notInstalled) {
+        co_return false;
     }
     QCoro::Task<bool> waiting = awaitRegistry(connectRegistry());
     co_return co_await waiting;

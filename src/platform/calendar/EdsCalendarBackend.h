@@ -12,11 +12,12 @@ typedef struct _GCancellable GCancellable;
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
 // list of its source registry. Access is full once the registry has answered with its sources,
 // and unreachable while there is no calendar service on the bus to give them or it stays
-// silent for `connectBound`. The registry is reached asynchronously at creation, so a missing
-// or stuck service never blocks the interface; an answer that comes late still counts. Calendars
-// are opened with the service's asynchronous calls, whose answers arrive on the main thread
-// through the GLib main loop that Qt runs; each calendar's events are read, and recurring ones
-// expanded, on a thread of its own: `events()` answers at once with what the last read found
+// silent for `connectBound`; where the registry's settings schema is not installed it is never
+// made, and access is notInstalled. The registry is reached asynchronously at creation, so a
+// missing or stuck service never blocks the interface; an answer that comes late still counts.
+// Calendars are opened with the service's asynchronous calls, whose answers arrive on the main
+// thread through the GLib main loop that Qt runs; each calendar's events are read, and recurring
+// ones expanded, on a thread of its own: `events()` answers at once with what the last read found
 // and announces `changed()` when a newer read finds otherwise. Reminders are read, and
 // made from the tasks, on a GLib worker thread, however many there are. Saving a reminder
 // is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.

@@ -91,7 +91,9 @@ LatestNote EdsNotesSource::newest(std::stop_token stop)
         return {};
     }
     if (!answered) {
-        throw DomainError(unreachableSentence());
+        throw DomainError(EdsSession::registryCanStart()
+                              ? unreachableSentence()
+                              : EdsSchema::missingSentence(QStringLiteral("Evolution's memo lists")));
     }
     return newest;
 }

@@ -219,7 +219,9 @@ QList<ContactCard> EbookContactsSource::read(std::stop_token stop, qsizetype lim
         return {};
     }
     if (!answered) {
-        throw DomainError(unreachableSentence());
+        throw DomainError(EdsSession::registryCanStart()
+                              ? unreachableSentence()
+                              : EdsSchema::missingSentence(QStringLiteral("The address book")));
     }
     return cards;
 }

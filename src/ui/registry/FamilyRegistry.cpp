@@ -142,8 +142,10 @@ std::unique_ptr<TileView> remindersTile(const WidgetContext &context)
 {
     AppStore &store = *context.store;
     const CalendarBackend *backend = store.calendarFeed().backend();
-    const bool reachable = !backend
-        || backend->access(CalendarBackend::Kind::reminders) != CalendarBackend::Access::unreachable;
+    const CalendarBackend::Access access = backend ? backend->access(CalendarBackend::Kind::reminders)
+                                                   : CalendarBackend::Access::notDetermined;
+    const bool reachable
+        = access != CalendarBackend::Access::unreachable && access != CalendarBackend::Access::notInstalled;
     return std::make_unique<ReminderPreview>(context.widget, store.visibleReminders(context.widget),
                                              context.date, store.reminderMessage() == remindersAuthorized,
                                              reachable);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// evolution-data-server's client makes a settings object for the desktop's default sources as it
+// reaches the service, and GLib ends the process when that schema is not installed (a session
+// whose XDG_DATA_DIRS leaves out the system's share folder): without it the service is never
+// asked, and the views that read it say so.
+namespace EdsSchema {
+
+inline constexpr char registrySchema[] = "org.gnome.Evolution.DefaultSources";
+
+// What a view says about `subject` ("Evolution's calendars") where the schema is missing.
+inline QString missingSentence(const QString &subject)
+{
+    return subject
+        + QStringLiteral(" can't be read: Evolution's settings schemas aren't found in XDG_DATA_DIRS. "
+                         "Install evolution-data-server or add its share folder to XDG_DATA_DIRS, then "
+                         "start Halvorn again.");
+}
+
+} // namespace EdsSchema
