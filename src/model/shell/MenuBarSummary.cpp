@@ -46,14 +46,23 @@ QString detail(DockLayout layout)
     return {};
 }
 
+bool handsOver(DockLayout layout)
+{
+    return layout == DockLayout::swap || layout == DockLayout::replace
+        || layout == DockLayout::replaceAutoHide;
+}
+
+QString noDesktopDockNote()
+{
+    return QStringLiteral("There is no desktop dock here to hand over.");
+}
+
 std::optional<QString> handOverNote(DockLayout layout, bool desktopDock)
 {
-    const bool handsOver = layout == DockLayout::swap || layout == DockLayout::replace
-        || layout == DockLayout::replaceAutoHide;
-    if (!handsOver || desktopDock) {
+    if (!handsOver(layout) || desktopDock) {
         return std::nullopt;
     }
-    return QStringLiteral("There is no desktop dock here to hand over.");
+    return noDesktopDockNote();
 }
 
 namespace MenuBarSummary {

@@ -9,7 +9,10 @@
 // status panel, the settings and onboarding.
 QString title(DockLayout layout);
 QString detail(DockLayout layout);
+// Whether the layout hands the desktop dock over: hides it while Halvorn shows.
+bool handsOver(DockLayout layout);
 // The line the layouts that hand the desktop dock over add where the desktop has none.
+QString noDesktopDockNote();
 std::optional<QString> handOverNote(DockLayout layout, bool desktopDock);
 
 // The texts of the status panel that are built from counts.

@@ -1,6 +1,7 @@
 #include "ui/settings/LayoutSection.h"
 
 #include "model/settings/SettingsSections.h"
+#include "model/shell/MenuBarSummary.h"
 #include "services/handover/DockHandOver.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutGrid.h"
@@ -17,12 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool showsAutoHideCaption(DockLayout layout)
-{
-    return layout == DockLayout::replace || layout == DockLayout::replaceAutoHide
-        || layout == DockLayout::swap;
-}
 
 // A picker's title at the leading edge and the picker at the trailing edge.
 QWidget *line(const QString &title, QWidget *control)
@@ -47,13 +42,18 @@ bool reveals(DockLayout layout)
 
 } // namespace
 
-LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandOver *handOver, QWidget *parent)
+LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, bool desktopDock,
+                             DockHandOver *handOver, QWidget *parent)
     : SettingsSection(store, SettingsSections::shown(u"Layout"_s).cardSpacing, parent)
     , m_grid(new LayoutGrid(*this, this))
-    , m_autoHide(
-          SettingsText::caption(u"This layout changes the desktop dock's auto-hide while Halvorn runs. The "
-                                u"previous setting is saved and restored when you switch layouts or quit."_s,
-                                ThemeColor::hueText(ThemeColor::Hue::orange), this))
+    // What the layouts that hand the desktop dock over do on this desktop: change its auto-hide,
+    // or, where there is none, nothing, said as the welcome window and the status panel say it.
+    , m_autoHide(desktopDock ? SettingsText::caption(
+                     u"This layout changes the desktop dock's auto-hide while Halvorn runs. "
+                     u"The previous setting is saved and restored when you switch layouts "
+                     u"or quit."_s,
+                     ThemeColor::hueText(ThemeColor::Hue::orange), this)
+                             : SettingsText::caption(noDesktopDockNote(), this))
     , m_handOverWaiting(SettingsText::caption(
           u"The desktop's settings service isn't answering, so the desktop dock hasn't changed yet. "
           u"Halvorn changes it as soon as the service answers; choose the layout again to try now."_s,
@@ -117,7 +117,7 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandO
     add(position);
 
     follow([this](const DockConfiguration &configuration) {
-        m_autoHide->setVisible(showsAutoHideCaption(configuration.layout));
+        m_autoHide->setVisible(handsOver(configuration.layout));
         m_edgeReveal->setVisible(reveals(configuration.layout));
     });
 }

@@ -19,10 +19,12 @@ class LayoutSection : public SettingsSection
 public:
     // `windowManagerHelps`: whether the window manager reports full-screen windows and moves
     // windows on request; when it does not, a caption says the two settings that need it do
-    // nothing here. `handOver`: the desktop dock's hand-over; while a layout waits for the
-    // desktop's settings service, a caption says so, and choosing a layout asks for it again.
-    LayoutSection(AppStore &store, bool windowManagerHelps, DockHandOver *handOver = nullptr,
-                  QWidget *parent = nullptr);
+    // nothing here. `desktopDock`: whether the desktop has a dock to hand over; the layouts that
+    // hand it over say what they change of it, or that there is none. `handOver`: the desktop
+    // dock's hand-over; while a layout waits for the desktop's settings service, a caption says
+    // so, and choosing a layout asks for it again.
+    LayoutSection(AppStore &store, bool windowManagerHelps, bool desktopDock,
+                  DockHandOver *handOver = nullptr, QWidget *parent = nullptr);
 
     LayoutGrid *grid() const { return m_grid; }
     QLabel *autoHideCaption() const { return m_autoHide; }

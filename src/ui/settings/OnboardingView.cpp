@@ -55,12 +55,6 @@ QString completeSubtitle(const DockConfiguration &configuration)
         : u"Two choices worth making now. Everything else is in Settings, from the dock's right-click menu."_s;
 }
 
-bool showsWarning(DockLayout layout)
-{
-    return layout == DockLayout::swap || layout == DockLayout::replace
-        || layout == DockLayout::replaceAutoHide;
-}
-
 // The warning under the layouts that hand the desktop dock's auto-hide over, or the status
 // panel's note where there is no desktop dock to hand over.
 QString warningText(DockLayout layout)
@@ -310,7 +304,7 @@ void OnboardingView::follow()
     m_layoutTitle->setText(title(configuration.layout));
     m_layoutDetail->setText(detail(configuration.layout));
     m_warning->setText(warningText(configuration.layout));
-    m_warningRow->setVisible(showsWarning(configuration.layout));
+    m_warningRow->setVisible(handsOver(configuration.layout));
     // Wrapped text is not asked for its height at its width by the window's layout: each
     // description and warning keeps room for all its lines.
     m_layoutDetail->setMinimumHeight(m_layoutDetail->heightForWidth(OnboardingMetrics::captionWidth));

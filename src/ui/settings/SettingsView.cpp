@@ -1,12 +1,12 @@
 #include "ui/settings/SettingsView.h"
 
-#include "services/handover/DockHandOver.h"
-
 #include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/WindowManagerSupport.h"
+#include "services/handover/DesktopDock.h"
+#include "services/handover/DockHandOver.h"
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AboutSection.h"
@@ -21,8 +21,8 @@
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
-#include "ui/theme/DividerLine.h"
 #include "ui/settings/ShortcutsSection.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QApplication>
@@ -63,7 +63,8 @@ SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView
         return new GeneralSection(store);
     }
     if (title == u"Layout"_s) {
-        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves(), handOver);
+        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves(),
+                                 DesktopDock::session() != DesktopDock::Kind::none, handOver);
     }
     if (title == u"Screens"_s) {
         return new ScreensSection(store);

@@ -374,12 +374,22 @@ private Q_SLOTS:
         QFETCH(bool, edgeReveal);
         TestStore test;
         AppStore &store = test.create();
-        LayoutSection section(store, true);
         edit(store, [&](DockConfiguration &configuration) { configuration.layout = layout; });
-        section.refresh();
-        QCOMPARE(!section.autoHideCaption()->isHidden(), caption);
-        QCOMPARE(!section.edgeRevealCard()->isHidden(), edgeReveal);
-        QVERIFY(!section.windowManagerCaption());
+        // What the layout does to the desktop dock, where there is one and where there is none
+        // (as the welcome window says it).
+        for (const bool desktopDock : { true, false }) {
+            LayoutSection section(store, true, desktopDock);
+            section.refresh();
+            QCOMPARE(!section.autoHideCaption()->isHidden(), caption);
+            QCOMPARE(!section.edgeRevealCard()->isHidden(), edgeReveal);
+            QVERIFY(!section.windowManagerCaption());
+            QCOMPARE(section.autoHideCaption()->text().startsWith(
+                         u"This layout changes the desktop dock's auto-hide"_s),
+                     desktopDock);
+            if (caption && !desktopDock) {
+                QCOMPARE(section.autoHideCaption()->text(), *handOverNote(layout, false));
+            }
+        }
     }
 
     // While the desktop dock's change waits for its settings service, the section says so, and
@@ -393,7 +403,7 @@ private Q_SLOTS:
         StoppableDockPreferences preferences(folder.filePath(u"own"_s));
         preferences.stopped = true;
         DockHandOver handOver(folder.path(), preferences);
-        LayoutSection section(store, true, &handOver);
+        LayoutSection section(store, true, true, &handOver);
         QVERIFY(section.handOverCaption()->isHidden());
         handOver.apply(DockLayout::replace);
         QTRY_VERIFY(!section.handOverCaption()->isHidden());
@@ -417,7 +427,7 @@ private Q_SLOTS:
             configuration.layout = DockLayout::revealBottom;
             configuration.edgeGap = 150;
         });
-        LayoutSection section(store, false);
+        LayoutSection section(store, false, true);
         const QString words = wordsOf(section);
         for (const QString &shown : { u"0.12 s"_s, u"0.65 s"_s, u"3 px"_s, u"150 px"_s }) {
             QVERIFY2(words.contains(shown), qPrintable(shown));
