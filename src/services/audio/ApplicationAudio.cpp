@@ -3,8 +3,8 @@
 #include "model/common/AtomicFile.h"
 #include "platform/ProcessExitWatch.h"
 #include "platform/SoundServer.h"
+#include "platform/audio/IdleSoundServer.h"
 #include "platform/audio/SoundServerModule.h"
-#include "platform/audio/UnreachableSoundServer.h"
 #include "platform/system/ProcStatLine.h"
 #include "services/ServicesLog.h"
 #include "services/audio/AppAudioRoute.h"
@@ -127,12 +127,12 @@ ApplicationAudio &ApplicationAudio::shared(const QString &folder)
     return *sharedController;
 }
 
-ApplicationAudio &ApplicationAudio::unreachable()
+ApplicationAudio &ApplicationAudio::idle()
 {
     static QPointer<ApplicationAudio> controller;
     if (!controller) {
-        controller = new ApplicationAudio(std::make_shared<UnreachableSoundServer>(), QString(),
-                                          qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
+        controller = new ApplicationAudio(std::make_shared<IdleSoundServer>(), QString(), qint32(::getpid()),
+                                          u"/proc"_s, QCoreApplication::instance());
     }
     return *controller;
 }

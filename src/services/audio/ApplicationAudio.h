@@ -37,9 +37,10 @@ public:
     // The process's one controller, made on first use over the shared sound server connection,
     // with its recovery file in `folder` (the first call's folder counts).
     static ApplicationAudio &shared(const QString &folder);
-    // A controller that reaches no sound server and keeps no record, for offscreen renders and
-    // previews; made on first use.
-    static ApplicationAudio &unreachable();
+    // A controller over a sound server that answers with no app playing and keeps no record, for
+    // offscreen renders and previews, which show the controls as a session with its server has
+    // them; made on first use.
+    static ApplicationAudio &idle();
     // The shared controller when it was made; null otherwise.
     static ApplicationAudio *existing();
 

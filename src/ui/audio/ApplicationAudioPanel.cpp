@@ -16,11 +16,13 @@
 using namespace Qt::StringLiterals;
 
 ApplicationAudioPanel::ApplicationAudioPanel(WidgetPanel &panel, QWidget *parent)
-    // An offscreen render or preview starts nothing, the sound server's connection included.
-    : ApplicationAudioPanel(panel.store().environment().diagnostic
-                                ? ApplicationAudio::unreachable()
-                                : ApplicationAudio::shared(panel.store().environment().paths.configurationFolder()),
-                            &panel.store(), parent)
+    // An offscreen render or preview starts nothing, the sound server's connection included; it
+    // draws the panel as it is with its server and no app playing.
+    : ApplicationAudioPanel(
+        panel.store().environment().diagnostic
+            ? ApplicationAudio::idle()
+            : ApplicationAudio::shared(panel.store().environment().paths.configurationFolder()),
+        &panel.store(), parent)
 {
 }
 

@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "support/MemoryAudioDevices.h"
 #include "support/PrivatePulseServer.h"
+#include "ui/audio/ApplicationAudioPanel.h"
 #include "ui/diagnostics/EvidenceRenders.h"
 #include "ui/diagnostics/EvidenceRun.h"
 #include "ui/diagnostics/EvidenceStore.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -104,6 +106,15 @@ Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width,
         drawn.view = u"panel"_s;
         drawn.widget = panel->widget().id;
         drawn.kind = panel->widget().kind;
+        // What the per-app volume panel says: its sentence without a sound server, or that no app
+        // plays.
+        if (const auto *audio = panel->findChild<ApplicationAudioPanel *>()) {
+            for (const QLabel *label : { audio->gateLabel(), audio->emptyLabel() }) {
+                if (label->isVisibleTo(audio)) {
+                    drawn.shown = label->text();
+                }
+            }
+        }
     } else if (auto *editor = qobject_cast<WidgetEditor *>(&view)) {
         drawn.view = u"editor"_s;
         drawn.widget = editor->original().id;
@@ -346,6 +357,9 @@ void EvidenceTest::sequenceOnAFullStore()
     QCOMPARE(shown(u"library-apps-monochrome"_s).shown, u"Apps"_s);
     QCOMPARE(shown(u"library-folders"_s).shown, u"Folders"_s);
     QCOMPARE(shown(u"onboarding-complete"_s).shown, u"2"_s);
+    // Drawn as the panel is with its sound server, whether or not one answered this run.
+    QCOMPARE(shown(u"panel-appVolume"_s).shown,
+             u"No apps are playing audio. Start playback, then refresh."_s);
 
     // The fixtures: a quota with two windows, three commerce figures and two notifications.
     const RemoteValue quota = shown(u"fixture-quota"_s).fixture;
