@@ -109,17 +109,30 @@ void Captures::toggleRecording()
 QCoro::Task<> Captures::startRecording(quint64 shutDowns)
 {
     const QPointer<Captures> self(this);
-    const bool microphone = co_await VoiceRecorder::findMicrophone();
+    const MicrophoneSearch microphone = co_await VoiceRecorder::findMicrophone();
     if (self && shutDowns == self->m_shutDowns) {
         self->beginRecording(microphone);
     }
 }
 
-void Captures::beginRecording(bool microphone)
+void Captures::beginRecording(MicrophoneSearch microphone)
 {
     const auto fail = [this](const QString &message) { Q_EMIT failed(message); };
-    if (!microphone) {
-        fail(QStringLiteral("Microphone access is required to record."));
+    // Nothing asks for access to the microphone here: what is missing is the input or the server.
+    switch (microphone) {
+    case MicrophoneSearch::found:
+        break;
+    case MicrophoneSearch::noMicrophone:
+        fail(QStringLiteral("No microphone is connected. Connect one, then record again."));
+        return;
+    case MicrophoneSearch::noSoundServer:
+        fail(
+            QStringLiteral("No sound server is running, so there is nothing to record from. Start PulseAudio "
+                           "or PipeWire, then record again."));
+        return;
+    case MicrophoneSearch::notInstalled:
+        fail(QStringLiteral(
+            "Voice memos can't be recorded: voice recording is not installed on this computer."));
         return;
     }
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/MicrophoneSearch.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -59,7 +61,7 @@ Q_SIGNALS:
 private:
     void setRecording(bool recording);
     QCoro::Task<> startRecording(quint64 shutDowns);
-    void beginRecording(bool microphone);
+    void beginRecording(MicrophoneSearch microphone);
     // Stops the last recorder, whose word is no longer heard.
     void finishRecorder();
     QCoro::Task<> takeScreenshot(QString path);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,7 +238,7 @@ class AppStoreMediaTest : public QObject
         QVERIFY(pactl(
             { "load-module", "module-sine-source", "source_name=voice", "rate=44100", "frequency=440" }));
         QVERIFY(pactl({ "set-default-source", "voice" }));
-        QTRY_VERIFY(VoiceRecorder::findMicrophone().result());
+        QTRY_VERIFY(VoiceRecorder::findMicrophone().result() == MicrophoneSearch::found);
         m_microphone = true;
     }
 
@@ -448,20 +449,44 @@ private Q_SLOTS:
 
     // -- Voice memos ------------------------------------------------------------------------
 
-    void withoutAMicrophoneNothingIsRecorded()
+    // Said as it is: no sound server answers, or the one that does has no input. Nothing asks
+    // for access to the microphone on this desktop.
+    void withoutAServerOrMicrophoneNothingIsRecorded_data()
     {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no sound server") << false
+                                         << "No sound server is running, so there is nothing to record from. "
+                                            "Start PulseAudio or PipeWire, then record again.";
+        QTest::newRow("no microphone")
+            << true << "No microphone is connected. Connect one, then record again.";
+    }
+
+    void withoutAServerOrMicrophoneNothingIsRecorded()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, message);
         if (!m_pulseRuns) {
             QSKIP("PulseAudio is not installed");
         }
         QVERIFY(!m_microphone);
+        const QByteArray running = qgetenv("PULSE_SERVER");
+        QTemporaryDir nowhere;
+        if (!server) {
+            qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(nowhere.filePath("native")));
+        }
+        const auto restored = qScopeGuard([&] { qputenv("PULSE_SERVER", running); });
         TestStore t;
         AppStore &store = t.create();
         QSignalSpy recording(&store, &AppStore::recordingChanged);
         store.toggleRecording();
-        QTRY_COMPARE(store.error(), std::optional<QString>("Microphone access is required to record."));
+        QTRY_COMPARE(store.error(), std::optional<QString>(message));
         QVERIFY(!store.isRecording());
         QCOMPARE(recording.count(), 0);
         QVERIFY(!QFileInfo::exists(memoFolder(t)));
+        if (!server) {
+            return;
+        }
 
         // Once a microphone is there, the next toggle records.
         plugInMicrophone();

@@ -13,18 +13,19 @@ namespace {
 
 struct SourceSearch
 {
+    bool reached = false;
     bool done = false;
     bool found = false;
 };
 
 } // namespace
 
-bool pulseHasRecordingSource(int timeoutMs)
+MicrophoneSearch pulseRecordingSource(int timeoutMs)
 {
     // A main loop of its own: the question may be asked on any thread.
     pa_mainloop *loop = pa_mainloop_new();
     if (!loop) {
-        return false;
+        return MicrophoneSearch::noSoundServer;
     }
     pa_context *context = newHalvornPulseContext(pa_mainloop_get_api(loop));
     SourceSearch search;
@@ -38,6 +39,7 @@ bool pulseHasRecordingSource(int timeoutMs)
             }
             if (state == PA_CONTEXT_READY && !listing) {
                 SoundServerModule::noteReached();
+                search.reached = true;
                 listing = pa_context_get_source_info_list(
                     context,
                     [](pa_context *, const pa_source_info *source, int last, void *data) {
@@ -68,5 +70,9 @@ bool pulseHasRecordingSource(int timeoutMs)
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    return search.found;
+    if (search.found) {
+        return MicrophoneSearch::found;
+    }
+    // A server that answered and then did not finish its list counts as one without a source.
+    return search.reached ? MicrophoneSearch::noMicrophone : MicrophoneSearch::noSoundServer;
 }

@@ -17,5 +17,5 @@ std::unique_ptr<SoundServer> PulseSoundServerModule::connect(Clock &clock, Sound
 
 bool PulseSoundServerModule::recordingSource()
 {
-    return pulseHasRecordingSource(soundAnswerTimeout);
+    return pulseRecordingSource(soundAnswerTimeout) == MicrophoneSearch::found;
 }

@@ -15,16 +15,16 @@ constexpr int microphoneAnswerTimeout = 30'000;
 
 } // namespace
 
-QFuture<bool> QtVoiceMedia::findMicrophone() const
+QFuture<MicrophoneSearch> QtVoiceMedia::findMicrophone() const
 {
-    auto promise = std::make_shared<QPromise<bool>>();
+    auto promise = std::make_shared<QPromise<MicrophoneSearch>>();
     promise->start();
-    QFuture<bool> found = promise->future();
+    QFuture<MicrophoneSearch> found = promise->future();
     QMetaObject::invokeMethod(
         MediaThread::context(),
         [promise] {
             const BlockingPool::Worker waiting;
-            promise->addResult(pulseHasRecordingSource(microphoneAnswerTimeout));
+            promise->addResult(pulseRecordingSource(microphoneAnswerTimeout));
             promise->finish();
         },
         Qt::QueuedConnection);

@@ -11,7 +11,7 @@ class QtVoiceMedia : public QObject, public VoiceMedia
     Q_INTERFACES(VoiceMedia)
 
 public:
-    QFuture<bool> findMicrophone() const override;
+    QFuture<MicrophoneSearch> findMicrophone() const override;
     std::unique_ptr<VoiceRecording> recording(const QString &path) override;
     std::unique_ptr<VoicePlayer> player() override;
 };

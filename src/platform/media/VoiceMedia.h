@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/MicrophoneSearch.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -52,7 +54,7 @@ public:
 
     // Whether the system has an audio input to record from, found away from the caller's
     // thread (the sound server may hang).
-    virtual QFuture<bool> findMicrophone() const = 0;
+    virtual QFuture<MicrophoneSearch> findMicrophone() const = 0;
     // Prepares the encoder and writes the file's header at `path`, replacing a file there;
     // throws DomainError with the reason when the encoder or the file cannot be set up.
     virtual std::unique_ptr<VoiceRecording> recording(const QString &path) = 0;
@@ -62,5 +64,5 @@ public:
     static VoiceMedia *load();
 };
 
-#define VoiceMedia_iid "com.brackenfold.Halvorn.VoiceMedia/2"
+#define VoiceMedia_iid "com.brackenfold.Halvorn.VoiceMedia/3"
 Q_DECLARE_INTERFACE(VoiceMedia, VoiceMedia_iid)

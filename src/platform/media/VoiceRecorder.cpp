@@ -9,14 +9,14 @@
 const QString VoiceRecorder::awaySentence
     = QStringLiteral("The sound server went away; recording goes on by itself once it runs again.");
 
-QFuture<bool> VoiceRecorder::findMicrophone()
+QFuture<MicrophoneSearch> VoiceRecorder::findMicrophone()
 {
     // Loading the module maps the encoder's many libraries, which takes a while the first time:
     // that happens here too, away from the caller's thread, before the look itself.
     static QThreadPool &looks = BlockingPool::make(1);
     return QtConcurrent::run(&looks, [] {
         const VoiceMedia *media = VoiceMedia::load();
-        return media && media->findMicrophone().result();
+        return media ? media->findMicrophone().result() : MicrophoneSearch::notInstalled;
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/MicrophoneSearch.h"
+
 #include <QFuture>
 #include <QString>
 #include <functional>
@@ -19,9 +21,9 @@ public:
     // What the recording says while it waits for the sound server to come back.
     static const QString awaySentence;
 
-    // Whether the system has an audio input to record from (never without the voice module),
-    // found away from the main thread.
-    static QFuture<bool> findMicrophone();
+    // Whether the system has an audio input to record from (notInstalled without the voice
+    // module), found away from the main thread.
+    static QFuture<MicrophoneSearch> findMicrophone();
 
     // Prepares the encoder and writes the file's header at `path`, replacing a file there.
     // Throws DomainError with the reason when the encoder or the file cannot be set up.

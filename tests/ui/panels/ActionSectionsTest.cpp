@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(pulse.pactl(
             { "load-module", "module-sine-source", "source_name=voice", "rate=44100", "frequency=440" }));
         QVERIFY(pulse.pactl({ "set-default-source", "voice" }));
-        QTRY_VERIFY(VoiceRecorder::findMicrophone().result());
+        QTRY_VERIFY(VoiceRecorder::findMicrophone().result() == MicrophoneSearch::found);
         OpenedActions opened(u"voiceMemo"_s);
         opened.panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
