@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -220,4 +221,29 @@ QList<DesktopEntry::Listed> DesktopEntry::list(const QString &applicationFolder,
 bool DesktopEntry::isTrue(const QString &key) const
 {
     return value(key) == QLatin1String("true");
+}
+
+QStringList DesktopEntry::currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
+bool DesktopEntry::isShownOn(const QStringList &desktops) const
+{
+    const QString program = value(u"TryExec"_s);
+    if (!program.isEmpty() && QStandardPaths::findExecutable(program).isEmpty()) {
+        return false;
+    }
+    const QStringList only = value(u"OnlyShowIn"_s).split(u';', Qt::SkipEmptyParts);
+    const QStringList excluded = value(u"NotShowIn"_s).split(u';', Qt::SkipEmptyParts);
+    // The first of the desktops the entry names decides, as the desktops themselves read it.
+    for (const QString &desktop : desktops) {
+        if (excluded.contains(desktop)) {
+            return false;
+        }
+        if (only.contains(desktop)) {
+            return true;
+        }
+    }
+    return only.isEmpty();
 }

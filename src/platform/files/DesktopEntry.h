@@ -65,6 +65,12 @@ public:
     // the folder list).
     bool isHidden() const { return isTrue(QStringLiteral("Hidden")); }
     bool isNoDisplay() const { return isTrue(QStringLiteral("NoDisplay")); }
+    // Whether a desktop made of `desktops` (as XDG_CURRENT_DESKTOP names them) lists the entry:
+    // its TryExec program is installed (a path that can be run, or a name found in PATH), and
+    // OnlyShowIn and NotShowIn let it show there, the first of the desktops they name deciding.
+    bool isShownOn(const QStringList &desktops) const;
+    // The desktops XDG_CURRENT_DESKTOP names, most specific first.
+    static QStringList currentDesktops();
 
 private:
     QHash<QString, QString> m_values;

@@ -163,8 +163,8 @@ void CalendarSectionsTest::aJoinTheDesktopCannotOpenIsTold()
 
 void CalendarSectionsTest::openCalendarStartsTheCalendarApp_data()
 {
-    // Entries as "<home or system>/<desktop entry id> <categories>", " hidden" appended for one
-    // the user deleted.
+    // Entries as "<home or system>/<desktop entry id> <categories>", then any more lines of the
+    // entry ("Hidden=true" for one the user deleted). The desktop is GNOME.
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<bool>("starts");
     QTest::addColumn<QString>("opened");
@@ -178,10 +178,30 @@ void CalendarSectionsTest::openCalendarStartsTheCalendarApp_data()
         << QStringList { u"system/org.gnome.Nautilus GNOME;System;FileManager;"_s } << true << QString()
         << none;
     QTest::newRow("hidden by the user")
-        << QStringList { u"home/org.gnome.Calendar Calendar; hidden"_s,
+        << QStringList { u"home/org.gnome.Calendar Calendar; Hidden=true"_s,
                          u"system/org.gnome.Calendar Calendar;"_s,
                          u"system/org.kde.korganizer Qt;KDE;Office;Calendar;"_s }
         << true << u"system/org.kde.korganizer"_s << QString();
+    // What GNOME would not list is not installed there.
+    QTest::newRow("one whose program is missing")
+        << QStringList { u"system/org.gnome.Calendar Calendar; TryExec=halvorn-test-no-such-program"_s }
+        << true << QString() << none;
+    QTest::newRow("one whose program path is missing")
+        << QStringList { u"system/org.gnome.Calendar Calendar; TryExec=/nonexistent/gnome-calendar"_s }
+        << true << QString() << none;
+    QTest::newRow("one whose program is there")
+        << QStringList { u"system/org.gnome.Calendar Calendar; TryExec=sh"_s } << true
+        << u"system/org.gnome.Calendar"_s << QString();
+    QTest::newRow("one for another desktop only")
+        << QStringList { u"system/org.kde.korganizer Calendar; OnlyShowIn=KDE;"_s } << true << QString()
+        << none;
+    QTest::newRow("one kept off this desktop")
+        << QStringList { u"system/org.kde.korganizer Calendar; NotShowIn=GNOME;"_s } << true << QString()
+        << none;
+    QTest::newRow("one for this desktop, after one for another")
+        << QStringList { u"system/a.Other Calendar; OnlyShowIn=KDE;XFCE;"_s,
+                         u"system/b.Here Calendar; OnlyShowIn=KDE;GNOME;"_s }
+        << true << u"system/b.Here"_s << QString();
     QTest::newRow("one that does not start")
         << QStringList { u"system/org.gnome.Calendar Calendar;"_s } << false << u"system/org.gnome.Calendar"_s
         << u"The calendar app could not be opened."_s;
@@ -201,9 +221,19 @@ void CalendarSectionsTest::openCalendarStartsTheCalendarApp()
         QVERIFY(writeFile(entryPath(words.at(0)),
                           "[Desktop Entry]\nType=Application\nName=App\nExec=app\n"
                           "Categories="
-                              + words.at(1).toUtf8() + "\n"
-                              + QByteArray(words.size() > 2 ? "Hidden=true\n" : "")));
+                              + words.at(1).toUtf8() + "\n" + words.mid(2).join(u'\n').toUtf8() + "\n"));
     }
+    const std::optional<QByteArray> desktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP")
+        ? std::optional(qgetenv("XDG_CURRENT_DESKTOP"))
+        : std::nullopt;
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    const auto restored = qScopeGuard([&] {
+        if (desktop) {
+            qputenv("XDG_CURRENT_DESKTOP", *desktop);
+        } else {
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        }
+    });
 
     Calendar calendar(week());
     calendar.opener.succeeds = starts;

@@ -26,6 +26,9 @@ namespace {
 // user deleted there (Hidden) hides the same id further down.
 std::optional<QString> calendarEntry()
 {
+    // Only what this desktop would list counts as installed: an entry whose program is gone, or
+    // that is meant for another desktop, would not start here.
+    const QStringList desktops = DesktopEntry::currentDesktops();
     QSet<QString> seen;
     for (const QString &folder : DesktopEntry::applicationFolders()) {
         for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder)) {
@@ -35,6 +38,7 @@ std::optional<QString> calendarEntry()
             seen.insert(listed.id);
             const std::optional<DesktopEntry> entry = DesktopEntry::read(listed.path);
             if (entry && entry->isApplication() && !entry->isHidden() && !entry->isNoDisplay()
+                && entry->isShownOn(desktops)
                 && entry->value(u"Categories"_s).split(u';').contains(u"Calendar"_s)) {
                 return listed.path;
             }
