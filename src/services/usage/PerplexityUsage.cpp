@@ -81,12 +81,23 @@ RemoteValue perplexityOutcome(const QJsonObject &answer, const QDateTime &now)
     throw DomainError(u"Halvorn\u2019s web helper stopped before Perplexity answered."_s);
 }
 
-void perplexitySignInShown(const QJsonObject &answer)
+// Why the sign-in window did not open, from the helper's answer; nothing when it opened.
+QString perplexitySignInProblem(const QJsonObject &answer)
 {
     const QString outcome = answer.value(u"outcome"_s).toString();
-    if (outcome != u"shown"_s) {
-        qCWarning(lcConnection) << "The Perplexity sign-in window could not be shown:" << outcome;
+    if (outcome == u"shown"_s) {
+        return {};
     }
+    qCWarning(lcConnection) << "The Perplexity sign-in window could not be shown:" << outcome;
+    if (outcome == u"unavailable"_s) {
+        return u"The sign-in window could not be opened: Halvorn\u2019s web helper could not be started. "
+               "Reinstall Halvorn, then try again."_s;
+    }
+    if (outcome == u"stopped"_s) {
+        return u"The sign-in window could not be opened: Halvorn\u2019s web helper stopped before "
+               "showing it. Try again."_s;
+    }
+    return u"The sign-in window could not be opened. Try again."_s;
 }
 
 } // namespace
@@ -143,13 +154,26 @@ QCoro::Task<RemoteValue> PerplexityUsage::read(std::shared_ptr<Cancellation> can
 
 void PerplexityUsage::showSignIn()
 {
+    setSignInProblem(QString());
     askToShowSignIn();
 }
 
 QCoro::Task<> PerplexityUsage::askToShowSignIn()
 {
+    const QPointer<PerplexityUsage> guard(this);
     QCoro::Task<QJsonObject> asking = helper().request(u"showSignIn"_s, perplexitySignInLimit);
-    perplexitySignInShown(co_await asking);
+    const QJsonObject answer = co_await asking;
+    if (guard) {
+        setSignInProblem(perplexitySignInProblem(answer));
+    }
+}
+
+void PerplexityUsage::setSignInProblem(const QString &problem)
+{
+    if (m_signInProblem != problem) {
+        m_signInProblem = problem;
+        Q_EMIT signInChanged();
+    }
 }
 
 RemoteValue PerplexityUsage::interpret(const QJsonValue &result, const QDateTime &now)

@@ -51,6 +51,9 @@ public:
     // Opens the sign-in window (in the helper), loading the service's home page when the session
     // shows no page yet.
     void showSignIn();
+    // Why the window of the last sign-in could not be opened, for the user; empty while it opens
+    // or opened.
+    const QString &signInProblem() const { return m_signInProblem; }
 
     // What the page script handed back: a text holding {"status": whole number, "body": text}.
     static RemoteValue interpret(const QJsonValue &result, const QDateTime &now);
@@ -60,11 +63,16 @@ public:
     // The helper's end in the dock, for tests that watch the process.
     WebHelperClient &helper();
 
+Q_SIGNALS:
+    void signInChanged();
+
 private:
     QCoro::Task<> askToShowSignIn();
+    void setSignInProblem(const QString &problem);
 
     Clock &m_clock;
     Setup m_setup;
     std::unique_ptr<WebHelperClient> m_helper;
     bool m_busy = false;
+    QString m_signInProblem;
 };

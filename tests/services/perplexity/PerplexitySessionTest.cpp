@@ -190,26 +190,33 @@ private Q_SLOTS:
             = XTools::run(u"xdotool"_s, { u"search"_s, u"--name"_s, u"^Sign in to Perplexity$"_s })
                   .split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(windows.size(), 1);
+        QVERIFY(usage.signInProblem().isEmpty());
 
         QCOMPARE(sessionRead(usage), sessionSignInSentence);
         QCOMPARE(m_homeVisits, 1);
     }
 
     // A helper that is missing, ends without answering or refuses its command line fails the read
-    // with a sentence, and the next read may start.
+    // with a sentence, and the next read may start; a sign-in says why its window did not open.
     void tellsWhenTheHelperFails_data()
     {
         QTest::addColumn<QString>("helper");
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("signIn");
         const QString stopped = u"Halvorn\u2019s web helper stopped before Perplexity answered."_s;
+        const QString signInStopped = u"The sign-in window could not be opened: Halvorn\u2019s web helper "
+                                      "stopped before showing it. Try again."_s;
         QTest::newRow("missing")
             << m_home.filePath(u"halvorn-web-helper"_s) << freshProfile()
             << u"Halvorn\u2019s web helper could not be started. Reinstall Halvorn to read "
-               "Perplexity usage."_s;
-        QTest::newRow("ends without answering") << u"/bin/true"_s << freshProfile() << stopped;
-        QTest::newRow("relative profile")
-            << QString::fromUtf8(HALVORN_TRUSTING_WEB_HELPER) << u"Halvorn/Web Profile"_s << stopped;
+               "Perplexity usage."_s
+            << u"The sign-in window could not be opened: Halvorn\u2019s web helper could not be started. "
+               "Reinstall Halvorn, then try again."_s;
+        QTest::newRow("ends without answering")
+            << u"/bin/true"_s << freshProfile() << stopped << signInStopped;
+        QTest::newRow("relative profile") << QString::fromUtf8(HALVORN_TRUSTING_WEB_HELPER)
+                                          << u"Halvorn/Web Profile"_s << stopped << signInStopped;
     }
 
     void tellsWhenTheHelperFails()
@@ -217,12 +224,18 @@ private Q_SLOTS:
         QFETCH(QString, helper);
         QFETCH(QString, profile);
         QFETCH(QString, shown);
+        QFETCH(QString, signIn);
         PerplexityUsage::Setup made = setup(profile);
         made.helper = helper;
         PerplexityUsage usage(Clock::system(), made);
         QCOMPARE(sessionRead(usage), shown);
         QCOMPARE(sessionRead(usage), shown);
         QCOMPARE(m_homeVisits, 0);
+
+        QSignalSpy told(&usage, &PerplexityUsage::signInChanged);
+        usage.showSignIn();
+        QTRY_COMPARE_WITH_TIMEOUT(usage.signInProblem(), signIn, 40'000);
+        QCOMPARE(told.count(), 1);
     }
 
 private:

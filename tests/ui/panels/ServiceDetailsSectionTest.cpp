@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
+#include "services/usage/PerplexityUsage.h"
 #include "support/NoDesktopOpener.h"
 #include "support/OpenedPanel.h"
 #include "ui/panels/PanelOperations.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,6 +318,21 @@ private Q_SLOTS:
         QCOMPARE(opened.option(WidgetOption::connectionMode), u"perplexitySession"_s);
         QVERIFY(!opened.widget().options.contains(WidgetOption::endpoint));
         QTRY_VERIFY(opened.panel->findChild<ServiceDetailsSection *>()->refreshButton());
+
+        // No web helper beside this program: the panel says the window could not be opened, and
+        // why, under the button, again after each sign-in that fails.
+        QVERIFY(!QFileInfo::exists(PerplexityUsage::helperBesideProgram()));
+        const QString problem
+            = u"The sign-in window could not be opened: Halvorn\u2019s web helper could not "
+              "be started. Reinstall Halvorn, then try again."_s;
+        QTRY_VERIFY(section->signInProblemLabel());
+        QCOMPARE(section->signInProblemLabel()->text(), problem);
+        QVERIFY(section->items().contains(u"signInProblem"_s));
+        // Shown once the event loop runs, as every row added to a shown layout.
+        QTRY_VERIFY(section->signInProblemLabel()->isVisibleTo(opened.panel.get()));
+        section->signInToPerplexity();
+        QTRY_VERIFY(section->signInProblemLabel());
+        QCOMPARE(section->signInProblemLabel()->text(), problem);
     }
 
     // A sign-in may wait for the browser while the widget changes; the form and what was typed

@@ -234,6 +234,7 @@ void ServiceDetailsSection::evaluate()
     m_chart = nullptr;
     m_details = nullptr;
     m_settings = m_refresh = m_signIn = nullptr;
+    m_signInProblem = nullptr;
     m_dashboard = nullptr;
 
     const DockWidget widget = m_panel.widget();
@@ -262,6 +263,18 @@ void ServiceDetailsSection::evaluate()
         m_column->addWidget(captionLabel(u"Finish sign-in in Halvorn\u2019s private browser, then refresh to "
                                          "read your remaining allowances."_s,
                                          this));
+        PerplexityUsage &perplexity = m_panel.store().perplexity();
+        connect(&perplexity, &PerplexityUsage::signInChanged, this, &ServiceDetailsSection::evaluate,
+                Qt::UniqueConnection);
+        if (!perplexity.signInProblem().isEmpty()) {
+            m_items.append(u"signInProblem"_s);
+            auto *problem
+                = new ToneLabel(perplexity.signInProblem(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+            problem->setFont(Theme::font(Theme::NamedStyle::caption));
+            problem->setWordWrap(true);
+            m_signInProblem = problem;
+            m_column->addWidget(problem);
+        }
         break;
     }
     }

@@ -58,7 +58,7 @@ public:
     static std::optional<QUrl> dashboard(const DockWidget &widget);
 
     // What the section shows now, top to bottom, one word per item: the connection view's
-    // name, "value", "explanation", "settings", "refresh", "dashboard".
+    // name, "signInProblem", "value", "explanation", "settings", "refresh", "dashboard".
     QStringList items() const { return m_items; }
     QLabel *valueLabel() const { return m_valueLabel; }
     QLabel *subtitleLabel() const { return m_subtitle; }
@@ -66,6 +66,8 @@ public:
     QPushButton *settingsButton() const { return m_settings; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *signInButton() const { return m_signIn; }
+    // Why the sign-in window could not be opened; present only then.
+    QLabel *signInProblemLabel() const { return m_signInProblem; }
     LinkButton *dashboardLink() const { return m_dashboard; }
     // Present only while the value has numbers to chart and has not failed.
     QWidget *chart() const { return m_chart; }
@@ -103,6 +105,7 @@ private:
     QPushButton *m_settings = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_signIn = nullptr;
+    QLabel *m_signInProblem = nullptr;
     LinkButton *m_dashboard = nullptr;
     ServiceDetailsView *m_details = nullptr;
     QVBoxLayout *m_connectSlot;
