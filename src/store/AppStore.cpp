@@ -445,8 +445,18 @@ void AppStore::start()
                                              m_activeFamilies);
 
     m_services->watchClipboard(m_environment, m_config.clipboardEnabled);
-    connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
-            [this](const QString &sentence) { setError(sentence); });
+    connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this, [this](const QString &sentence) {
+        m_clipboardFailure = sentence;
+        setError(sentence);
+    });
+    // The next copy that is kept shows the history works again: what the failure said goes, unless
+    // something else was said since.
+    connect(m_services->clipboardWatcher(), &ClipboardWatcher::kept, this, [this] {
+        if (m_clipboardFailure && m_error == m_clipboardFailure) {
+            setError(std::nullopt);
+        }
+        m_clipboardFailure.reset();
+    });
     m_heartbeat->start();
     m_services->clockSteps().start();
     observeDesktop();

@@ -410,6 +410,8 @@ private:
 
     DockConfiguration m_config;
     std::optional<QString> m_error;
+    // What the clipboard history last said it could not keep, until a copy is kept again.
+    std::optional<QString> m_clipboardFailure;
     bool m_ready = false;
     // The configuration in use is the one read from the storage file.
     bool m_loadedFromFile = false;

@@ -6,6 +6,10 @@
 #include "support/MemoryPasteboard.h"
 #include "support/TestStore.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
@@ -258,13 +262,16 @@ private Q_SLOTS:
         t.clock.advance(2s);
         QVERIFY(store.clipboard().items().isEmpty());
 
-        pasteboard.copyText("first");
-        t.clock.advance(1s);
-        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        // Counted from before the first copy: the history shows a copy a moment before it says so,
+        // so a count begun once the copy shows may still hear the first copy's change.
         QSignalSpy changed(&store.clipboard(), &ClipboardStore::changed);
         pasteboard.copyText("first");
         t.clock.advance(1s);
         QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(store.clipboard().items().size(), 1);
+        pasteboard.copyText("first");
+        t.clock.advance(1s);
+        QTRY_COMPARE(changed.count(), 2);
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
@@ -301,6 +308,57 @@ private Q_SLOTS:
     }
 
     // The store asks each service at its duty's cadence, and only while a shown widget needs it.
+    // A copy the history could not keep is told until the next copy is kept, not above it; what
+    // was said since stays.
+    void aCopyThatWasNotKeptIsToldUntilOneIs_data()
+    {
+        QTest::addColumn<bool>("saidSince");
+        QTest::newRow("nothing said since") << false;
+        QTest::newRow("something said since") << true;
+    }
+
+    void aCopyThatWasNotKeptIsToldUntilOneIs()
+    {
+        QFETCH(bool, saidSince);
+        TestStore t;
+        MemoryPasteboard pasteboard;
+        t.environment.pasteboard = &pasteboard;
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.clipboardEnabled = true;
+        c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "clipboard", {}, {} });
+        store.setConfig(c);
+        store.start();
+
+        pasteboard.copyText("before");
+        t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        // A file where the history's folder was: nothing can be written into it.
+        const QString historyFolder = t.folder.filePath(QString::fromLatin1(ClipboardStore::folderName));
+        QVERIFY(QDir(historyFolder).removeRecursively());
+        QVERIFY(writeFile(historyFolder, "in the way"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        pasteboard.copy(MemoryPasteboard::Offer { { "image/png", png } });
+        t.clock.advance(1s);
+        QTRY_VERIFY(store.error());
+        QVERIFY2(store.error()->startsWith(QStringLiteral("The picture you copied")),
+                 qPrintable(*store.error()));
+        const QString other = QStringLiteral("Something else went wrong.");
+        if (saidSince) {
+            store.setError(other);
+        }
+
+        QVERIFY(QFile::remove(historyFolder));
+        pasteboard.copyText("kept");
+        t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 2);
+        QTRY_COMPARE(store.error(), saidSince ? std::optional(other) : std::nullopt);
+    }
+
     void readingsFollowTheirCadenceAndGate()
     {
         TestStore t;

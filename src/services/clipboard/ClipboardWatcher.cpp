@@ -85,7 +85,9 @@ void ClipboardWatcher::readOnce()
     }
     if (capture && !m_stop) {
         try {
-            m_history.record(*capture);
+            if (m_history.record(*capture)) {
+                Q_EMIT kept();
+            }
         } catch (const DomainError &failure) {
             Q_EMIT failed(failure.message());
         } catch (const std::exception &failure) {

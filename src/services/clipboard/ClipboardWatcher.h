@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // Recording failed; the sentence is for the user. Emitted on the watcher's thread.
     void failed(const QString &sentence);
+    // A copy was recorded, and the history with it is on disk. Emitted on the watcher's thread.
+    void kept();
     // A reading ended, whether it recorded anything or not. Emitted on the reading's thread.
     void readingEnded();
 
