@@ -103,14 +103,25 @@ std::optional<QByteArray> LibsecretModule::read(const QString &service, const QS
     const AttributesPointer query = attributes(service, &account);
     for (const SecretSchema *filed : { &schema(), &earlierSchema() }) {
         GError *error = nullptr;
-        const ValuePointer value(
-            secret_service_lookup_sync(connection.get(), filed, query.get(), nullptr, &error));
+        // A locked item is asked to be unlocked, and found all the same when the user refuses: an
+        // item that stays locked fails the read, never reads as no item.
+        const ItemListPointer items(secret_service_search_sync(
+            connection.get(), filed, query.get(),
+            static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+            &error));
         throwIfFailed(error);
-        if (value) {
-            gsize length = 0;
-            const gchar *data = secret_value_get(value.get(), &length);
-            return QByteArray(data, qsizetype(length));
+        if (!items) {
+            continue;
         }
+        // The secret is loaded only when the item was unlocked; the item's own locked flag may
+        // still be the one it had when it was first seen.
+        const ValuePointer value(secret_item_get_secret(SECRET_ITEM(items->data)));
+        if (!value) {
+            throw CredentialStoreError(SECRET_ERROR_IS_LOCKED);
+        }
+        gsize length = 0;
+        const gchar *data = secret_value_get(value.get(), &length);
+        return QByteArray(data, qsizetype(length));
     }
     return std::nullopt;
 }

@@ -125,6 +125,37 @@ private Q_SLOTS:
         QVERIFY(store.accounts(m_service).isEmpty());
     }
 
+    // Last: it leaves the keyring locked. The unlock prompt is refused (it has no display to show
+    // on): the read fails as the keyring failed, it never reads as no credential, which would send
+    // the service request without it. What is listed stays listed.
+    void aRefusedUnlockFailsTheRead()
+    {
+        SecretServiceCredentialStore store;
+        store.write(m_service, u"A:api.github.com"_s, "ghp_locked");
+        GError *error = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+        QVERIFY(service && !error);
+        GList *collections = secret_service_get_collections(service);
+        QVERIFY(collections);
+        GList *locked = nullptr;
+        const gint count = secret_service_lock_sync(service, collections, nullptr, &locked, &error);
+        g_list_free_full(collections, g_object_unref);
+        g_list_free_full(locked, g_object_unref);
+        g_object_unref(service);
+        QVERIFY(!error);
+        QVERIFY(count > 0);
+
+        int status = 0;
+        try {
+            const std::optional<QByteArray> read = store.read(m_service, u"A:api.github.com"_s);
+            QFAIL(read ? "the locked credential was read" : "the locked credential read as none");
+        } catch (const CredentialStoreError &failure) {
+            status = failure.status();
+        }
+        QCOMPARE(status, int(SECRET_ERROR_IS_LOCKED));
+        QCOMPARE(store.accounts(m_service), QStringList { u"A:api.github.com"_s });
+    }
+
 private:
     // Writes an item as earlier versions did, under the schema name they used.
     void fileUnderTheEarlierName(const QString &account, const QByteArray &data)
