@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -83,6 +84,31 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden),
                  QStringList { QFileInfo(path).fileName() });
         QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    // Every folder made for the program's files is its owner's alone, as the files are, under the
+    // usual umask too; a folder that exists keeps its mode.
+    void foldersItMakesAreOwnerOnly()
+    {
+        const mode_t saved = ::umask(022);
+        const auto restored = qScopeGuard([saved] { ::umask(saved); });
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("shared"));
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("shared")).constData(), 0755) == 0);
+        AtomicFile::makeFolders(dir.filePath("shared/Halvorn/Voice Memos"));
+        AtomicFile::write(dir.filePath("written/Halvorn/record.json"), "{}", AtomicFile::Sync::durable);
+        const auto modeOf = [&dir](const char *folder) {
+            struct stat info
+            { };
+            return ::stat(QFile::encodeName(dir.filePath(folder)).constData(), &info) == 0
+                ? info.st_mode & 0777
+                : 0u;
+        };
+        QCOMPARE(modeOf("shared"), 0755u);
+        for (const char *made :
+             { "shared/Halvorn", "shared/Halvorn/Voice Memos", "written", "written/Halvorn" }) {
+            QCOMPARE(modeOf(made), 0700u);
+        }
     }
 
     void aFileWhereAFolderMustBeFails_data()

@@ -523,6 +523,11 @@ private Q_SLOTS:
         QCOMPARE(audio.frequencyIndex, 4);
         QCOMPARE(audio.channelConfiguration, 1);
         QVERIFY(audio.sampleCount > 0);
+        // Nobody else may list the memos, as nobody else may read them.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(memoFolder(t)).permissions() & others, QFileDevice::Permissions());
     }
 
     void twoMemosInOneSecondGetTheirOwnFiles()

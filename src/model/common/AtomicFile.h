@@ -42,9 +42,9 @@ enum class Sync
     durable
 };
 
-// Creates the folder and every missing parent with `mode` (less the umask); folders that exist
-// keep theirs.
-void makeFolders(const QString &folder, unsigned mode = 0777);
+// Creates the folder and every missing parent with `mode` (less the umask), owner-only unless
+// asked otherwise, as the files written into them are; folders that exist keep theirs.
+void makeFolders(const QString &folder, unsigned mode = 0700);
 
 // Replaces the file at `path` with `bytes`, mode 0600 unless another is given (files of other
 // programs keep theirs). A failure throws PosixError with the failing call's error number.

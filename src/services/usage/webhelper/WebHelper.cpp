@@ -20,15 +20,18 @@ namespace {
 constexpr auto helperDefaultIdle = 60s;
 
 // The profile holds the session's cookies: the folder is the owner's alone, whatever existed.
+// Folders missing above it are made owner-only too: they are the data folder and its parents.
 bool helperOwnerOnlyFolder(const QString &folder)
 {
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) {
-        return false;
+    QString made;
+    for (const QString &part :
+         QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(u'/', Qt::SkipEmptyParts)) {
+        made += u'/' + part;
+        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
     }
     const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
     struct stat status;
     return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)
         && ::chmod(path.constData(), 0700) == 0;

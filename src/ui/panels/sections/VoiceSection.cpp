@@ -1,14 +1,15 @@
 #include "ui/panels/sections/VoiceSection.h"
 
+#include "model/common/AtomicFile.h"
 #include "platform/Opener.h"
 #include "platform/media/VoiceRecorder.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/VoiceLibraryView.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -97,8 +98,13 @@ VoiceSection::VoiceSection(WidgetPanel &panel, QWidget *parent)
 void VoiceSection::openFolder()
 {
     const QString folder = m_panel.store().paths().voiceMemosFolder();
-    // Usually there already; a folder that cannot be made is opened all the same.
-    QDir().mkpath(folder);
+    // Usually there already, and owner-only as the memos are; a folder that cannot be made is
+    // opened all the same.
+    try {
+        AtomicFile::makeFolders(folder);
+    } catch (const PosixError &failure) {
+        qCWarning(lcShell) << "The Voice Memos folder could not be made:" << failure.what();
+    }
     if (Opener *opener = m_panel.store().environment().opener) {
         opener->openFolder(folder);
     }
