@@ -190,7 +190,8 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
     if (!request.startFolder.isEmpty()) {
-        dialog->setDirectory(request.startFolder);
+        // A folder that is not there would leave the panel in the process's working folder.
+        dialog->setDirectory(QFileInfo(request.startFolder).isDir() ? request.startFolder : QDir::homePath());
     }
     if (request.modal) {
         dialog->exec();

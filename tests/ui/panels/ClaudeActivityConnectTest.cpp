@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -71,7 +73,55 @@ class ClaudeActivityConnectTest : public QObject
 {
     Q_OBJECT
 
+    // A home of the test's own: the chooser's folder is made there, never in the user's.
+    QTemporaryDir m_home;
+
 private Q_SLOTS:
+    void initTestCase() { qputenv("HOME", QFile::encodeName(m_home.path())); }
+
+    // The chooser starts in the home folder's Claude folder, made for it (owner-only) when
+    // missing; where it cannot be, in the home folder: always a folder that is there, never the
+    // working folder a chooser falls back to.
+    void theChooserStartsInTheClaudeFolder_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("missing") << QString() << u".claude"_s << 0700u;
+        QTest::newRow("there already") << u"folder"_s << u".claude"_s << 0755u;
+        QTest::newRow("a file in its place") << u"file"_s << QString() << 0u;
+    }
+
+    void theChooserStartsInTheClaudeFolder()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, start);
+        QFETCH(uint, mode);
+        const mode_t saved = ::umask(022);
+        const auto restored = qScopeGuard([saved] { ::umask(saved); });
+        const QString claude = QDir(m_home.path()).filePath(u".claude"_s);
+        const auto cleared = qScopeGuard([&claude] {
+            QFile::remove(claude);
+            QDir(claude).removeRecursively();
+        });
+        if (there == u"folder"_s) {
+            QVERIFY(QDir().mkdir(claude));
+        } else if (there == u"file"_s) {
+            QFile file(claude);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ClaudeConnectPanel p;
+        p.view().installButton()->click();
+        const QString started = p.picker.requests.constLast().startFolder;
+        QCOMPARE(started, start.isEmpty() ? m_home.path() : QDir(m_home.path()).filePath(start));
+        QVERIFY(QFileInfo(started).isDir());
+        if (mode != 0) {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(claude).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(mode));
+        }
+    }
+
     void installsAndRecordsTheConnection()
     {
         ClaudeConnectPanel p;

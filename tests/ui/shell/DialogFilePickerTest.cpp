@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void aTitledPanelShowsItsMessageInside_data();
     void aTitledPanelShowsItsMessageInside();
     void namedFiltersNeedNoMimeDatabase();
+    void aStartFolderThatIsNotThereStartsAtHome();
 
 private:
     QTemporaryDir m_folder;
@@ -343,6 +345,25 @@ void DialogFilePickerTest::namedFiltersNeedNoMimeDatabase()
     dialog.selectFile(space.fileName());
     confirm(dialog);
     QCOMPARE(answers.received, QList<QStringList> { { space.fileName() } });
+}
+
+// A start folder that is not there never leaves the panel in the process's working folder,
+// where a confirmed choice would write into whatever folder the program was started from.
+void DialogFilePickerTest::aStartFolderThatIsNotThereStartsAtHome()
+{
+    QTemporaryDir working;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restored = qScopeGuard([&before] { QDir::setCurrent(before); });
+    FilePicker::Request asked;
+    asked.directories = true;
+    asked.startFolder = m_folder.filePath(u"missing/.claude"_s);
+    DialogFilePicker picker;
+    Answers answers;
+    picker.pick(asked, answers.chooser());
+    QVERIFY(picker.dialog());
+    QCOMPARE(picker.dialog()->directory().absolutePath(), QDir(QDir::homePath()).absolutePath());
+    picker.dialog()->reject();
 }
 
 QTEST_MAIN(DialogFilePickerTest)

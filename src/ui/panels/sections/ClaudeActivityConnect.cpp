@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -88,7 +89,7 @@ void ClaudeActivityConnect::install()
     request.message
         = u"Choose your Claude configuration folder. Halvorn adds activity hooks to settings.json and "
           "saves a backup of existing settings."_s;
-    request.startFolder = QDir::home().filePath(u".claude"_s);
+    request.startFolder = chooserFolder();
     // A panel closed meanwhile takes the choice with it: nothing is installed unseen.
     const QPointer<ClaudeActivityConnect> guard(this);
     picker->pick(request, [guard](const QStringList &chosen) {
@@ -96,6 +97,25 @@ void ClaudeActivityConnect::install()
             guard->apply(QDir(chosen.first()).filePath(u"settings.json"_s), false);
         }
     });
+}
+
+QString ClaudeActivityConnect::chooserFolder()
+{
+    // Claude Code's folder in the home folder, made for the chooser when missing (owner-only, as
+    // its settings are): a chooser asked to start in a folder that is not there starts in the
+    // program's working folder, where a confirmed choice would write the settings. Where it
+    // cannot be made, the home folder.
+    const QString home = QDir::homePath();
+    const QString claude = QDir(home).filePath(u".claude"_s);
+    if (QFileInfo(home).isDir()) {
+        try {
+            AtomicFile::makeFolders(claude);
+            return claude;
+        } catch (const PosixError &failure) {
+            qCWarning(lcShell) << "The Claude configuration folder could not be made:" << failure.what();
+        }
+    }
+    return home;
 }
 
 void ClaudeActivityConnect::remove()

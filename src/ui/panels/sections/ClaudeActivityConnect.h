@@ -31,6 +31,7 @@ public:
     void remove();
 
 private:
+    static QString chooserFolder();
     void apply(const QString &settings, bool remove);
     void setMessage(const QString &message);
     void showState();
