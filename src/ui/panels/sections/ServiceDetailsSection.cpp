@@ -268,8 +268,8 @@ void ServiceDetailsSection::evaluate()
                 Qt::UniqueConnection);
         if (!perplexity.signInProblem().isEmpty()) {
             m_items.append(u"signInProblem"_s);
-            auto *problem
-                = new ToneLabel(perplexity.signInProblem(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+            auto *problem = new ToneLabel(perplexity.signInProblem(),
+                                          ThemeColor::hueText(ThemeColor::Hue::orange), this);
             problem->setFont(Theme::font(Theme::NamedStyle::caption));
             problem->setWordWrap(true);
             m_signInProblem = problem;
