@@ -307,7 +307,6 @@ private Q_SLOTS:
         QCOMPARE(store.clipboard().items().size(), 2);
     }
 
-    // The store asks each service at its duty's cadence, and only while a shown widget needs it.
     // A copy the history could not keep is told until the next copy is kept, not above it; what
     // was said since stays.
     void aCopyThatWasNotKeptIsToldUntilOneIs_data()
@@ -359,6 +358,7 @@ private Q_SLOTS:
         QTRY_COMPARE(store.error(), saidSince ? std::optional(other) : std::nullopt);
     }
 
+    // The store asks each service at its duty's cadence, and only while a shown widget needs it.
     void readingsFollowTheirCadenceAndGate()
     {
         TestStore t;
