@@ -8,7 +8,14 @@
 // asked, and the views that read it say so.
 namespace EdsSchema {
 
-inline constexpr char registrySchema[] = "org.gnome.Evolution.DefaultSources";
+// The schemas its client libraries make settings objects of: the registry's, and those of the
+// calendar, address book and shared parts they reach once it answers.
+inline constexpr const char *clientSchemas[] = {
+    "org.gnome.Evolution.DefaultSources",
+    "org.gnome.evolution-data-server",
+    "org.gnome.evolution-data-server.calendar",
+    "org.gnome.evolution-data-server.addressbook",
+};
 
 // What a view says about `subject` ("Evolution's calendars") where the schema is missing.
 inline QString missingSentence(const QString &subject)

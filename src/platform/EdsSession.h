@@ -42,16 +42,21 @@ public:
     GCancellable *cancellable() const { return m_cancellable.get(); }
     bool isCancelled() const { return g_cancellable_is_cancelled(m_cancellable.get()); }
 
-    // Whether the registry's settings schema is installed: the registry is never made without it.
+    // Whether the settings schemas of the service's client are installed: the registry, and so
+    // every calendar and book reached through it, is never made without them.
     static bool registryCanStart()
     {
         GSettingsSchemaSource *source = g_settings_schema_source_get_default();
-        GSettingsSchema *schema
-            = source ? g_settings_schema_source_lookup(source, EdsSchema::registrySchema, TRUE) : nullptr;
-        if (!schema) {
+        if (!source) {
             return false;
         }
-        g_settings_schema_unref(schema);
+        for (const char *id : EdsSchema::clientSchemas) {
+            GSettingsSchema *schema = g_settings_schema_source_lookup(source, id, TRUE);
+            if (!schema) {
+                return false;
+            }
+            g_settings_schema_unref(schema);
+        }
         return true;
     }
 
