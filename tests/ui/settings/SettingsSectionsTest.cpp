@@ -479,7 +479,7 @@ private Q_SLOTS:
         // A layout that reveals the dock, so the delays show.
         edit(store,
              [](DockConfiguration &configuration) { configuration.layout = DockLayout::revealBottom; });
-        LayoutSection layout(store, true);
+        LayoutSection layout(store, true, true);
         layout.resize(700, 900);
         layout.show();
         QVERIFY(QTest::qWaitForWindowExposed(&layout));
