@@ -47,13 +47,6 @@ const QRegularExpression &tokens()
 // "user:password" in standard Base64, as HTTP's basic authorization carries it.
 bool isBasicCredentials(QStringView word)
 {
-    static const QString around = u"\"'()[]{}<>,;"_s;
-    while (!word.isEmpty() && around.contains(word.front())) {
-        word = word.mid(1);
-    }
-    while (!word.isEmpty() && around.contains(word.back())) {
-        word.chop(1);
-    }
     if (word.size() < 8 || word.size() % 4 != 0) {
         return false;
     }
@@ -96,9 +89,27 @@ bool looksRandom(QStringView segment, qsizetype shortest)
 
 namespace SecretShapes {
 
-bool holdsToken(QStringView word)
+QList<Span> tokensIn(QStringView word)
 {
-    return tokens().match(word).hasMatch() || isBasicCredentials(word);
+    // Quotes and brackets around a word are the text's, not the credentials'.
+    static const QString around = u"\"'()[]{}<>,;"_s;
+    qsizetype start = 0;
+    qsizetype end = word.size();
+    while (start < end && around.contains(word.at(start))) {
+        ++start;
+    }
+    while (end > start && around.contains(word.at(end - 1))) {
+        --end;
+    }
+    if (isBasicCredentials(word.mid(start, end - start))) {
+        return { { start, end - start } };
+    }
+    QList<Span> found;
+    for (QRegularExpressionMatchIterator it = tokens().globalMatch(word); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found.append({ match.capturedStart(), match.capturedLength() });
+    }
+    return found;
 }
 
 bool isWebhook(QStringView address)

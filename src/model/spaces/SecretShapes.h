@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStringView>
 
 // Secrets told by their shape alone, whatever names them: the tokens that secret scanners know
@@ -8,9 +9,16 @@
 // key, a Base64 "user:password", and a webhook address that carries its secret in its path.
 namespace SecretShapes {
 
-// Whether the word (text without spaces) holds a token or a JSON Web Token, or is a Base64
-// "user:password" (quotes and brackets around it aside).
-bool holdsToken(QStringView word);
+// Where a token lies in a word: its first character and its length.
+struct Span
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// The tokens and JSON Web Tokens in the word (text without spaces), in order, or the word itself
+// (quotes and brackets around it aside) when it is a Base64 "user:password".
+QList<Span> tokensIn(QStringView word);
 
 // Whether the address ("scheme://host/path…", without the prose after it) is a webhook's: a
 // segment of its path that looks random (letters, digits, "_" and "-", with letters and digits

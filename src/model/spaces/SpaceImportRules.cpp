@@ -60,44 +60,43 @@ QString decodedPart(QString part)
     return QUrl::fromPercentEncoding(part.toUtf8());
 }
 
-// Whether a path (or a web app's route in a fragment) is where a sign-in sends its answer: one of
-// its segments names a callback, a redirect or a sign-in ("/oauth2/callback", "/signin-oidc",
-// "/auth/redirect").
-bool isCallbackPath(QStringView path)
+// How plainly a path (or a web app's route in a fragment) is where a sign-in sends its answer,
+// told by its segments as wholes, their words run together ("oauth2-callback", "signin_oidc"):
+// one that is or ends in a callback's or a redirect's name says so plainly, one that names a
+// sign-in says it may be. A word inside a segment says nothing ("/help/login-problems").
+SpaceImport::AddressParameter::Answer answerOfPath(QStringView path)
 {
-    static const QSet<QString> words { u"callback"_s,  u"callbacks"_s,  u"cb"_s,     u"redirect"_s,
-                                       u"oauth"_s,     u"oauth2"_s,     u"oidc"_s,   u"auth"_s,
-                                       u"authorize"_s, u"authorized"_s, u"signin"_s, u"login"_s,
-                                       u"sso"_s };
+    using Answer = SpaceImport::AddressParameter::Answer;
+    static const QSet<QString> callbacks { u"callback"_s, u"callbacks"_s,  u"cb"_s,
+                                           u"redirect"_s, u"signinoidc"_s, u"authorized"_s };
+    static const QSet<QString> signIns { u"oauth"_s,  u"oauth2"_s, u"oidc"_s, u"auth"_s,
+                                         u"signin"_s, u"login"_s,  u"sso"_s };
+    Answer answer = Answer::no;
     for (const QStringView segment : path.split(u'/', Qt::SkipEmptyParts)) {
-        // Its words, and the words run together ("sign-in", "log_in").
-        QStringList found;
         QString word;
         for (const QChar c : QUrl::fromPercentEncoding(segment.toUtf8()).toLower()) {
             if (c.isLetterOrNumber()) {
                 word += c;
-            } else if (!word.isEmpty()) {
-                found.append(std::exchange(word, QString()));
             }
         }
-        if (!word.isEmpty()) {
-            found.append(word);
+        if (callbacks.contains(word) || word.endsWith("callback"_L1) || word.endsWith("redirect"_L1)) {
+            return Answer::plainly;
         }
-        found.append(found.join(QString()));
-        if (std::any_of(found.cbegin(), found.cend(),
-                        [](const QString &each) { return words.contains(each); })) {
-            return true;
+        if (signIns.contains(word)) {
+            answer = Answer::maybe;
         }
     }
-    return false;
+    return answer;
 }
 
 // The parameters, each "name" or "name=value" and split at `separator`, without those that
-// `named` holds for. They answer a sign-in when `afterCallback` says so, or when one of them is
-// "state".
-QString withoutParameters(const QString &parameters, QChar separator, bool afterCallback,
+// `named` holds for. `answer` is how plainly the place they stand in is a sign-in's answer;
+// a "state" among them makes them one that may be.
+QString withoutParameters(const QString &parameters, QChar separator,
+                          SpaceImport::AddressParameter::Answer answer,
                           const SpaceImport::ParameterName &named)
 {
+    using Answer = SpaceImport::AddressParameter::Answer;
     const QStringList written = parameters.split(separator);
     QList<SpaceImport::AddressParameter> read;
     for (const QString &parameter : written) {
@@ -105,12 +104,14 @@ QString withoutParameters(const QString &parameters, QChar separator, bool after
         read.append({ decodedPart(equals < 0 ? parameter : parameter.left(equals)),
                       equals < 0 ? QString() : decodedPart(parameter.mid(equals + 1)) });
     }
-    const bool answer = afterCallback || std::any_of(read.cbegin(), read.cend(), [](const auto &parameter) {
-                            return parameter.name.compare("state"_L1, Qt::CaseInsensitive) == 0;
-                        });
+    if (answer == Answer::no && std::any_of(read.cbegin(), read.cend(), [](const auto &parameter) {
+            return parameter.name.compare("state"_L1, Qt::CaseInsensitive) == 0;
+        })) {
+        answer = Answer::maybe;
+    }
     QStringList kept;
     for (qsizetype index = 0; index < written.size(); ++index) {
-        read[index].answersSignIn = answer;
+        read[index].answer = answer;
         if (!named(read.at(index))) {
             kept.append(written.at(index));
         }
@@ -178,7 +179,7 @@ QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &na
         const QStringView path = pathStart < 0 || pathStart > querySign
             ? QStringView()
             : QStringView(word).mid(pathStart, querySign - pathStart);
-        const QString kept = withoutParameters(query, u'&', isCallbackPath(path), named);
+        const QString kept = withoutParameters(query, u'&', answerOfPath(path), named);
         if (!kept.isEmpty() || query.isEmpty()) {
             result += u'?' + kept;
         }
@@ -190,9 +191,10 @@ QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &na
         const qsizetype routeQuery = fragment.indexOf(u'?');
         const QString route = routeQuery >= 0 ? fragment.left(routeQuery) : QString();
         const QString parameters = routeQuery >= 0 ? fragment.mid(routeQuery + 1) : fragment;
-        // A fragment of parameters alone is an answer (a sign-in's "response_mode=fragment").
-        const QString kept
-            = withoutParameters(parameters, u'&', routeQuery < 0 || isCallbackPath(route), named);
+        // A fragment of parameters alone may be an answer (a sign-in's "response_mode=fragment").
+        using Answer = SpaceImport::AddressParameter::Answer;
+        const QString kept = withoutParameters(parameters, u'&',
+                                               routeQuery < 0 ? Answer::maybe : answerOfPath(route), named);
         if (routeQuery >= 0) {
             result += u'#' + route + (kept.isEmpty() && !parameters.isEmpty() ? QString() : u'?' + kept);
         } else if (!kept.isEmpty() || fragment.isEmpty()) {

@@ -38,10 +38,20 @@ struct AddressParameter
 {
     QString name;
     QString value;
-    // It stands where a sign-in answers: among parameters that hold "state", after a callback's
-    // path ("/oauth2/callback?…", "#/auth/callback?…"), or in a fragment of parameters alone
-    // ("#code=…").
-    bool answersSignIn = false;
+    // How plainly the parameters it stands among are a sign-in's answer (an OAuth redirect's).
+    enum class Answer
+    {
+        // Anywhere else: a shop's "?code=DE".
+        no,
+        // Among parameters that hold "state", in a fragment of parameters alone ("#code=…"), or
+        // after a path that names a sign-in as a whole segment ("/login?…", "/oauth2?…"): a
+        // sign-in's answer when its values look issued by one.
+        maybe,
+        // After a callback's or a redirect's path ("/oauth2/callback?…", "/signin-oidc?…",
+        // "#/auth/redirect?…").
+        plainly,
+    };
+    Answer answer = Answer::no;
 };
 
 // Whether a parameter of an address is one to take out.

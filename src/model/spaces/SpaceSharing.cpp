@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -77,14 +76,35 @@ bool carriesSecret(const QString &text, int layer)
     return !clean || *clean != text;
 }
 
-// A parameter that signs or authorises the address it is part of. "code" does only where a
-// sign-in answers with it (OAuth's authorization code); elsewhere it is a shop's country or a
-// coupon.
+// Whether a value looks issued by a sign-in: at least 8 characters of those an address carries
+// unencoded, letters and digits both, or at least 20 of them ("SplxlOBeZQQYbYS6WxSbIA",
+// "4/0AfJohX…"). A country ("DE") or a word ("shipped") does not.
+bool looksIssued(const QString &value)
+{
+    const bool allowed = std::all_of(value.cbegin(), value.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || QStringView(u"-._~+/=").contains(c);
+    });
+    const bool letter = std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.isLetter(); });
+    const bool digit = std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); });
+    return allowed && (value.size() >= 20 || (value.size() >= 8 && letter && digit));
+}
+
+// A parameter that signs or authorises the address it is part of. "code" does only where the
+// address is plainly a sign-in's answer (OAuth's authorization code); elsewhere it is a shop's
+// country or a coupon.
 bool isSigningParameter(const SpaceImport::AddressParameter &parameter)
 {
+    using Answer = SpaceImport::AddressParameter::Answer;
     static const QSet<QString> words { u"signature"_s, u"credential"_s, u"sig"_s };
-    return SpaceSharing::isSecretName(parameter.name) || holdsWord(parameter.name, words)
-        || (parameter.answersSignIn && parameter.name.compare("code"_L1, Qt::CaseInsensitive) == 0);
+    if (SpaceSharing::isSecretName(parameter.name) || holdsWord(parameter.name, words)) {
+        return true;
+    }
+    if (parameter.name.compare("code"_L1, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    return parameter.answer == Answer::plainly
+        || (parameter.answer == Answer::maybe && looksIssued(parameter.value));
 }
 
 // Every address's user part taken out: the authority runs from "//" to the first "/", "?" or
@@ -345,15 +365,14 @@ QString withoutSecretParts(const QString &text)
     return result;
 }
 
-// The text without the words (runs of characters without spaces) that hold a secret by its shape,
-// each with the spaces after it, and without the webhook addresses in the other words; the rest
-// of the text as it was.
+// The text without the tokens its words (runs of characters without spaces) hold by their shape,
+// and without the webhook addresses in them; every other character, the spaces and line breaks
+// around what went among them, as it was.
 QString withoutSecretShapes(const QString &text)
 {
     static const QRegularExpression address(uR"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>\\`{|}]*)"_s);
     QString result;
-    bool dropped = false;
-    bool spacesGo = false;
+    result.reserve(text.size());
     qsizetype at = 0;
     while (at < text.size()) {
         const bool spaces = text.at(at).isSpace();
@@ -364,14 +383,12 @@ QString withoutSecretShapes(const QString &text)
         QString run = text.mid(at, end - at);
         at = end;
         if (spaces) {
-            if (!std::exchange(spacesGo, false)) {
-                result += run;
-            }
+            result += run;
             continue;
         }
-        if (SecretShapes::holdsToken(run)) {
-            dropped = spacesGo = true;
-            continue;
+        const QList<SecretShapes::Span> tokens = SecretShapes::tokensIn(run);
+        for (auto token = tokens.crbegin(); token != tokens.crend(); ++token) {
+            run.remove(token->start, token->length);
         }
         for (qsizetype from = 0; from < run.size();) {
             const QRegularExpressionMatch found = address.match(run, from);
@@ -381,7 +398,6 @@ QString withoutSecretShapes(const QString &text)
             const qsizetype length = SpaceImport::addressEndInProse(found.capturedView());
             if (SecretShapes::isWebhook(found.capturedView().left(length))) {
                 run.remove(found.capturedStart(), length);
-                dropped = true;
                 from = found.capturedStart();
             } else {
                 from = found.capturedEnd();
@@ -389,11 +405,22 @@ QString withoutSecretShapes(const QString &text)
         }
         result += run;
     }
-    // A last word that went leaves no spaces at the end.
-    if (dropped && !text.isEmpty() && !text.back().isSpace()) {
-        while (!result.isEmpty() && result.back().isSpace()) {
-            result.chop(1);
-        }
+    return result;
+}
+
+// Text read as prose without what carries a secret; none when its decoded text carries one.
+std::optional<QString> cleanedProse(const QString &text, int layer)
+{
+    QString result = SpaceImport::withoutAddressParameters(
+        withoutUserParts(text), [layer](const SpaceImport::AddressParameter &parameter) {
+            return isSigningParameter(parameter)
+                || (!parameter.value.isEmpty() && carriesSecret(parameter.value, layer + 1));
+        });
+    result = withoutSecretShapes(withoutSecretParts(result));
+    // What a reader decodes must be as clean as what it reads.
+    const QString decoded = percentDecoded(result);
+    if (decoded != result && carriesSecret(decoded, layer + 1)) {
+        return std::nullopt;
     }
     return result;
 }
@@ -412,18 +439,7 @@ std::optional<QString> cleaned(const QString &value, int layer)
     if (isFramedAsJson(text)) {
         return cleanedJson(text, layer);
     }
-    QString result = SpaceImport::withoutAddressParameters(
-        withoutUserParts(text), [layer](const SpaceImport::AddressParameter &parameter) {
-            return isSigningParameter(parameter)
-                || (!parameter.value.isEmpty() && carriesSecret(parameter.value, layer + 1));
-        });
-    result = withoutSecretShapes(withoutSecretParts(result));
-    // What a reader decodes must be as clean as what it reads.
-    const QString decoded = percentDecoded(result);
-    if (decoded != result && carriesSecret(decoded, layer + 1)) {
-        return std::nullopt;
-    }
-    return result;
+    return cleanedProse(text, layer);
 }
 
 } // namespace
@@ -449,12 +465,21 @@ QMap<QString, QString> withoutSecrets(const QMap<QString, QString> &options)
         }
         const std::optional<QString> value = cleaned(it.value(), 0);
         // A value that was nothing but a secret leaves nothing worth carrying.
-        if (!value || (value->isEmpty() && !nulFree(it.value()).isEmpty())) {
+        if (!value || (value->trimmed().isEmpty() && !nulFree(it.value()).trimmed().isEmpty())) {
             continue;
         }
         kept.insert(it.key(), *value);
     }
     return kept;
+}
+
+QString withoutSecrets(const QString &text)
+{
+    const QString bare = nulFree(text);
+    if (SecretShapes::holdsPrivateKey(bare)) {
+        return {};
+    }
+    return cleanedProse(bare, 0).value_or(QString());
 }
 
 } // namespace SpaceSharing

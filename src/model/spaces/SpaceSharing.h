@@ -24,18 +24,26 @@ bool isSecretName(const QString &name);
 //    with a secret's name goes, and a header's value runs on to the next header ("Cookie: a=1;
 //    b=2");
 //  - "Bearer" followed by a token goes;
-//  - a word that holds a secret by its shape goes, and a webhook address that carries its secret
-//    in its path goes from the word that holds it (SecretShapes);
+//  - a token known by its shape goes, and a webhook address that carries its secret in its path
+//    goes, each from the word that holds it, the characters around it kept (SecretShapes);
 //  - every address ("scheme://…") loses its user part ("https://alice:…@host" becomes
-//    "https://host") and the query, fragment and path parameters that sign or authorise it
-//    (named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig", and "code" where a
-//    sign-in answers with it) or whose decoded value carries a secret itself, those of a query in
-//    the fragment ("#/callback?code=…") too; a closing bracket or a full stop after the address
-//    stays;
+//    "https://host") and the query, fragment and path parameters that sign or authorise it, or
+//    whose decoded value carries a secret itself, those of a query in the fragment
+//    ("#/callback?code=…") too; a closing bracket or a full stop after the address stays. Those
+//    that sign are named like secrets, "X-Amz-Signature", "X-Amz-Credential" or "sig", or are a
+//    "code" where the address is plainly a sign-in's answer: after a callback's path, or, with a
+//    value that looks issued, beside "state", after a sign-in's path or in a fragment of
+//    parameters alone;
 //  - a value whose percent-decoded text carries a secret goes whole.
 // A value that cannot be read safely goes whole too: text framed as JSON that does not read as
 // JSON, JSON nested too deep, or encodings wrapped in each other too often. An option whose value
 // was all secret goes. Never fails.
 QMap<QString, QString> withoutSecrets(const QMap<QString, QString> &options);
+
+// A text the Space carries as text (its name, author and note, a widget's title) without what
+// carries a secret, read as a value is, but as prose only: text framed like JSON is not read as
+// JSON. Every character around what goes stays, line breaks too; a text whose decoded form
+// carries a secret goes whole. Never fails.
+QString withoutSecrets(const QString &text);
 
 } // namespace SpaceSharing

@@ -61,8 +61,11 @@ Space make(const QString &name, const std::optional<QString> &author, const Dock
 
     Space space;
     space.format = Space::currentFormat;
-    space.name = name;
-    space.author = author;
+    // Every text the file carries is the user's own and may hold a secret as any setting may.
+    space.name = SpaceSharing::withoutSecrets(name);
+    if (author) {
+        space.author = SpaceSharing::withoutSecrets(*author);
+    }
     SpaceAppearance &look = space.appearance;
     look.style = configuration.style;
     look.monochrome = configuration.monochrome;
@@ -82,7 +85,7 @@ Space make(const QString &name, const std::optional<QString> &author, const Dock
     for (const DockWidget &widget : widgets) {
         SpaceWidget carried;
         carried.kind = widget.kind;
-        carried.title = widget.title;
+        carried.title = SpaceSharing::withoutSecrets(widget.title);
         carried.options = SpaceImport::sanitise(SpaceSharing::withoutSecrets(widget.options));
         const QString path = widget.options.value(WidgetOption::path);
         if (!path.isEmpty()) {

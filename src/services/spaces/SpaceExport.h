@@ -10,9 +10,10 @@
 #include <optional>
 
 // The dock the user sees now, as a Space: the configuration's look, the widgets with their
-// settings cleaned as an import would clean them and without the user's secrets, and up to eight
-// pictures (the background first, then the custom icons of the apps the widgets open), each
-// carried once as a PNG.
+// settings cleaned as an import would clean them, every text it carries (the name, the author,
+// the titles and the settings) without the user's secrets, and up to eight pictures (the
+// background first, then the custom icons of the apps the widgets open), each carried once as a
+// PNG.
 namespace SpaceExport {
 
 // A stored picture's bytes by its id, or none.

@@ -59,7 +59,7 @@ private Q_SLOTS:
                            u"&X-Amz-Credential=AKIA%2F20260101&X-Amz-Date=20260101T000000Z"
                            u"&X-Amz-Signature=abc123"_s },
                          { u"blob"_s, u"https://x.blob.core.windows.net/c/b.png?sv=2022-11-02&sig=abc%3D"_s },
-                         { u"callback"_s, u"https://app.example/back?code=xyz&state=1"_s },
+                         { u"callback"_s, u"https://app.example/back?code=SplxlOBeZQQYbYS6WxSbIA&state=1"_s },
                          { u"page"_s, u"https://app.example/p?session=s&jwt=j&country_code=no#auth=z"_s } }
             << Options { { u"feed"_s,
                            u"https://b.s3.amazonaws.com/f.json?X-Amz-Algorithm=AWS4-HMAC-SHA256"
@@ -74,9 +74,16 @@ private Q_SLOTS:
             << Options { { u"text"_s, u"Read the [docs](https://h.example/?v=2) first."_s },
                          { u"note"_s, u"Signed in at https://h.example/callback."_s },
                          { u"callback"_s, u"https://app.example/#/callback?state=1"_s } };
+        // Only the token goes: the spaces, line breaks and brackets around it stay.
         QTest::newRow("a token in a sentence")
             << Options { { u"text"_s, u"My key is ghp_" + QString(36, u'a') + u" for now"_s } }
-            << Options { { u"text"_s, u"My key is for now"_s } };
+            << Options { { u"text"_s, u"My key is  for now"_s } };
+        QTest::newRow("a token at the end of a line") << Options {
+            { u"text"_s, u"Deploy with ghp_" + QString(36, u'a') + u"\nthen restart\r\nDone"_s }
+        } << Options { { u"text"_s, u"Deploy with \nthen restart\r\nDone"_s } };
+        QTest::newRow("a token in brackets at the end")
+            << Options { { u"text"_s, u"Key (xoxb-1234567890-abcdefghij)."_s } }
+            << Options { { u"text"_s, u"Key ()."_s } };
         QTest::newRow("ordinary text stays")
             << Options { { u"text"_s, u"Bring the code: 42. Headers: none."_s },
                          { u"headers"_s, u"Accept: */*"_s } }
@@ -93,6 +100,124 @@ private Q_SLOTS:
             [](const QString &) { return std::nullopt; }, [](const QString &) { return std::nullopt; });
         QCOMPARE(space.widgets.size(), 1);
         QCOMPARE(space.widgets.first().options, carried);
+    }
+
+    // "code" is a sign-in's answer only where the address plainly is one; elsewhere it is a
+    // country, a coupon or a page's own parameter, and stays.
+    void takesACodeOnlyFromASignInsAnswer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("carried");
+
+        const QString issued = u"SplxlOBeZQQYbYS6WxSbIA"_s;
+        QTest::newRow("a word beside state") << u"https://shop.example.com/orders?state=shipped&code=DE"_s
+                                             << u"https://shop.example.com/orders?state=shipped&code=DE"_s;
+        QTest::newRow("a word after a page about signing in")
+            << u"https://example.com/help/login-problems?code=DE"_s
+            << u"https://example.com/help/login-problems?code=DE"_s;
+        QTest::newRow("a word in a fragment alone")
+            << u"https://shop.example.com/#code=DE"_s << u"https://shop.example.com/#code=DE"_s;
+        QTest::newRow("a word after a sign-in's path")
+            << u"https://shop.example.com/login?code=DE"_s << u"https://shop.example.com/login?code=DE"_s;
+        QTest::newRow("a coupon with nothing of a sign-in")
+            << u"https://shop.example.com/cart?code=SUMMER2024"_s
+            << u"https://shop.example.com/cart?code=SUMMER2024"_s;
+        QTest::newRow("an issued code after an ordinary path")
+            << u"https://example.com/help/login-problems?code="_s + issued
+            << u"https://example.com/help/login-problems?code="_s + issued;
+        QTest::newRow("an issued code beside state") << u"https://app.example/done?state=af0ifjsldkj&code="_s
+                + issued << u"https://app.example/done?state=af0ifjsldkj"_s;
+        QTest::newRow("an issued code with a slash, encoded, beside state")
+            << u"https://app.example/done?code=4%2F0AfJohXnF3qZ&state=x7Kq&scope=email"_s
+            << u"https://app.example/done?state=x7Kq&scope=email"_s;
+        QTest::newRow("an issued code after a sign-in's path")
+            << u"https://app.example/login?code="_s + issued << u"https://app.example/login"_s;
+        QTest::newRow("an issued code in a fragment alone")
+            << u"https://app.example/#code="_s + issued + u"&state=1"_s << u"https://app.example/#state=1"_s;
+        QTest::newRow("any code after a callback's path")
+            << u"https://app.example/auth/callback?code=DE"_s << u"https://app.example/auth/callback"_s;
+        QTest::newRow("any code after a callback's segment of one word")
+            << u"https://app.example/oauth2callback?code=x1&lang=de"_s
+            << u"https://app.example/oauth2callback?lang=de"_s;
+        QTest::newRow("any code after an OpenID redirect's path")
+            << u"https://app.example/signin-oidc?code=abc"_s << u"https://app.example/signin-oidc"_s;
+        QTest::newRow("any code after a hash router's callback")
+            << u"https://app.example/#/auth/redirect?code=abc&next=home"_s
+            << u"https://app.example/#/auth/redirect?next=home"_s;
+    }
+    void takesACodeOnlyFromASignInsAnswer()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, carried);
+        // In a setting and in a title alike.
+        const DockWidget widget { QUuid::createUuid(), u"notes"_s, address, { { u"page"_s, address } } };
+        const Space space = SpaceExport::make(
+            u"Work"_s, std::nullopt, DockConfiguration(), { widget },
+            [](const QString &) { return std::nullopt; }, [](const QString &) { return std::nullopt; });
+        QCOMPARE(space.widgets.size(), 1);
+        QCOMPARE(space.widgets.first().options.value(u"page"_s), carried);
+        QCOMPARE(space.widgets.first().title, carried);
+    }
+
+    // The Space's name, its author and its widgets' titles are the user's own texts, and carry
+    // secrets as settings do: each loses them, and keeps the rest as it was.
+    void carriesNoSecretInItsTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("carried");
+
+        QTest::newRow("a Telegram bot's address in a title")
+            << u"Work"_s << u"Ada"_s
+            << u"Alerts via https://api.telegram.org/bot123456789:AAs3cretT0ken_AbCdEfGhIjKlMnOpQrStU/sendMessage"_s
+            << u"s3cretT0ken"_s << u"Alerts via https://api.telegram.org//sendMessage"_s;
+        QTest::newRow("a GitHub token in a title")
+            << u"Work"_s << u"Ada"_s << u"CI github_pat_11ABCDEFG0_s3cretT0ken"_s + u"x"_s.repeated(40)
+            << u"s3cretT0ken"_s << u"CI "_s;
+        QTest::newRow("a Google key in a title")
+            << u"Work"_s << u"Ada"_s << u"Maps AIzaSyA-s3cretT0ken_abcdefghijklmnopqrs key"_s
+            << u"s3cretT0ken"_s << u"Maps  key"_s;
+        QTest::newRow("an Azure account key in a title")
+            << u"Work"_s << u"Ada"_s
+            << u"Backups DefaultEndpointsProtocol=https;AccountName=dock;AccountKey=s3cretT0ken+Ab/Cd==;"
+               u"EndpointSuffix=core.windows.net"_s
+            << u"s3cretT0ken"_s
+            << u"Backups DefaultEndpointsProtocol=https;AccountName=dock;EndpointSuffix=core.windows.net"_s;
+        QTest::newRow("a Slack token in the name")
+            << u"Team xoxb-1234567890-1234567890123-s3cretT0kenAbCdEfGhIjKl"_s << u"Ada"_s << u"Notes"_s
+            << u"s3cretT0ken"_s << u"Notes"_s;
+        QTest::newRow("a token in the author")
+            << u"Work"_s << u"Ada (ghp_s3cretT0ken"_s + u"a"_s.repeated(25) + u")"_s << u"Notes"_s
+            << u"s3cretT0ken"_s << u"Notes"_s;
+        QTest::newRow("a password in an address in the name")
+            << u"Dashboards https://ada:s3cretT0ken@grafana.example.com/d/1"_s << u"Ada"_s << u"Notes"_s
+            << u"s3cretT0ken"_s << u"Notes"_s;
+        QTest::newRow("texts without a secret")
+            << u"مساحة عربية 👩🏽‍💻"_s << u"Ada [work]"_s << u"{Weather} in Oslo"_s
+            << QString() << u"{Weather} in Oslo"_s;
+    }
+    void carriesNoSecretInItsTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, author);
+        QFETCH(QString, title);
+        QFETCH(QString, secret);
+        QFETCH(QString, carried);
+        const DockWidget widget { QUuid::createUuid(), u"notes"_s, title, {} };
+        const Space space = SpaceExport::make(
+            name, author, DockConfiguration(), { widget }, [](const QString &) { return std::nullopt; },
+            [](const QString &) { return std::nullopt; });
+        QCOMPARE(space.widgets.size(), 1);
+        QCOMPARE(space.widgets.first().title, carried);
+        const QString written = QString::fromUtf8(JsonWriter::write(space.toJson()));
+        if (!secret.isEmpty()) {
+            QVERIFY2(!written.contains(secret), qPrintable(written));
+            return;
+        }
+        QCOMPARE(space.name, name);
+        QCOMPARE(space.author, author);
     }
 
     // A value as a widget's reader would read it: each row is one option of a widget. A row with
