@@ -31,6 +31,16 @@ private Q_SLOTS:
             << u"1,000,000,000"_s << 4.0 << 2 << QStringList { u"1,"_s, u"000,000,000"_s } << false;
         QTest::newRow("no group to break at")
             << u"¥1000000"_s << 4.0 << 3 << QStringList { u"¥1000000"_s } << false;
+        // The cents stay with the digits before them, never alone on a line of their own.
+        QTest::newRow("cents after the group that would fit without them")
+            << u"$1,000,000.00"_s << 11.0 << 3 << QStringList { u"$1,000,"_s, u"000.00"_s } << true;
+        QTest::newRow("cents after a decimal comma")
+            << u"1.000.000,00\u00a0€"_s << 10.0 << 3 << QStringList { u"1.000."_s, u"000,00\u00a0€"_s }
+            << true;
+        QTest::newRow("cents of digits without groups")
+            << u"$1000000000.00"_s << 11.0 << 3 << QStringList { u"$1000000000.00"_s } << false;
+        QTest::newRow("groups alike to the end")
+            << u"¥1,000,000"_s << 7.0 << 3 << QStringList { u"¥1,000,"_s, u"000"_s } << true;
     }
     void wrap()
     {

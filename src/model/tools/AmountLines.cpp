@@ -1,17 +1,38 @@
 #include "model/tools/AmountLines.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace AmountLines {
 
 QList<qsizetype> breaks(QStringView text)
 {
     QList<qsizetype> found;
-    for (qsizetype at = 1; at + 1 < text.size(); ++at) {
-        if (!text.at(at).isDigit() && text.at(at - 1).isDigit() && text.at(at + 1).isDigit()) {
-            found.append(at + 1);
+    // The separators of one run of digits, each with the position after it.
+    QList<std::pair<QChar, qsizetype>> run;
+    const auto endRun = [&found, &run] {
+        // The decimal separator is the run's last when it is its only one or differs from those
+        // before it ("1,000.00", "1.000,00", "1000.00"); the cents stay with the digits before
+        // them. Groups alike to the end are all groups ("¥1,000,000").
+        if (!run.isEmpty() && (run.size() == 1 || run.last().first != run.at(run.size() - 2).first)) {
+            run.removeLast();
+        }
+        for (const auto &separator : std::as_const(run)) {
+            found.append(separator.second);
+        }
+        run.clear();
+    };
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (text.at(at).isDigit()) {
+            continue;
+        }
+        if (at + 1 < text.size() && text.at(at - 1).isDigit() && text.at(at + 1).isDigit()) {
+            run.append({ text.at(at), at + 1 });
+        } else {
+            endRun();
         }
     }
+    endRun();
     return found;
 }
 

@@ -13,8 +13,10 @@ namespace AmountLines {
 // The width of a text as drawn.
 using Measure = std::function<double(QStringView text)>;
 
-// Where the text may break, as the positions a new line would begin at: after each character
-// that stands between two digits and is none itself (a group separator, or the decimal one).
+// Where the text may break, as the positions a new line would begin at: after each group
+// separator, a character that stands between two digits and is none itself. The decimal
+// separator is no break: the last such character of a run of digits when it is the only one or
+// differs from those before it.
 QList<qsizetype> breaks(QStringView text);
 
 struct Lines

@@ -132,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("three hundred and one digits below zero") << u"-1e300"_s << english << false;
         // The C locale writes no groups: nothing to break between.
         QTest::newRow("three hundred and one digits without groups") << u"1e300"_s << QLocale::c() << false;
+        // Digits that fit a line only without their cents, at a size where lines may break.
+        QTest::newRow("forty-one nines without groups") << QString(41, u'9') << QLocale::c() << true;
+        QTest::newRow("forty-three nines without groups") << QString(43, u'9') << QLocale::c() << false;
     }
 
     // However many digits an amount has, it stays within the panel's width in a few lines, never
@@ -185,6 +188,10 @@ private Q_SLOTS:
                              [](QChar c) { return c.isDigit(); }),
                  qPrintable(lines.first().text));
         QVERIFY2(lines.size() <= 3, qPrintable(QString::number(lines.size())));
+        // The cents stay on the line of the digits before them.
+        for (const PaintRecorder::Mark &mark : std::as_const(lines)) {
+            QVERIFY2(!mark.text.endsWith(u'.'), qPrintable(shown));
+        }
         if (whole) {
             QCOMPARE(shown, text);
         } else {
