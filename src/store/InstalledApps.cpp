@@ -1,5 +1,6 @@
 #include "store/InstalledApps.h"
 
+#include "model/common/UserLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/files/DesktopEntry.h"
@@ -29,7 +30,7 @@ QCollator nameCollator()
 {
     // Qt compares code points in the C locale and ignores numeric mode there; the root rules
     // (which English uses unchanged) keep "App 9" before "App 10" in that locale too.
-    QLocale locale;
+    QLocale locale = UserLocale::of(UserLocale::Category::collate);
     if (locale.language() == QLocale::C) {
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }

@@ -2,6 +2,7 @@
 
 #include "model/diagnostics/ProbeCounters.h"
 #include "support/Files.h"
+#include "support/LocaleVariables.h"
 #include "support/MetaTypes.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void zoneChangeRedetectsDefaultZone();
     void abbreviatedDateWritesTheMonthAsAWord_data();
     void abbreviatedDateWritesTheMonthAsAWord();
+    void followsTheUsersDateFormatsNotTheLanguage_data();
+    void followsTheUsersDateFormatsNotTheLanguage();
 
 private:
     bool applyChange(ZoneFileChange change, const QString &path, const QByteArray &content) const;
@@ -383,6 +386,36 @@ void DateFormatterCacheTest::abbreviatedDateWritesTheMonthAsAWord()
     // ICU puts a narrow no-break space before the day period.
     shown.replace(QChar(0x202F), u' ');
     QCOMPARE(shown, expected);
+}
+
+// Dates take the locale of LC_TIME, whatever language the texts are in.
+void DateFormatterCacheTest::followsTheUsersDateFormatsNotTheLanguage_data()
+{
+    QTest::addColumn<QString>("variables");
+    // The clock's date and short time.
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+
+    QTest::newRow("German formats, English texts")
+        << u"LANG=de_DE.UTF-8 LC_MESSAGES=en_US.UTF-8"_s << u"Mo., Juli 1"_s << u"14:00"_s;
+    QTest::newRow("German dates, French numbers, English texts")
+        << u"LANG=en_US.UTF-8 LC_TIME=de_DE.UTF-8 LC_NUMERIC=fr_FR.UTF-8"_s << u"Mo., Juli 1"_s << u"14:00"_s;
+    QTest::newRow("LC_ALL over LC_TIME")
+        << u"LANG=de_DE.UTF-8 LC_TIME=de_DE.UTF-8 LC_ALL=en_US.UTF-8"_s << u"Mon, Jul 1"_s << u"2:00 PM"_s;
+}
+
+void DateFormatterCacheTest::followsTheUsersDateFormatsNotTheLanguage()
+{
+    QFETCH(QString, variables);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    const LocaleVariables set(variables);
+    DateFormatterCache cache(zoneFiles());
+    QCOMPARE(cache.formatter(u"EEE, MMM d"_s, u"Europe/Paris"_s)->format(summerNoon()), date);
+    QString shown = cache.formatter(cache.shortTimePattern(), u"Europe/Paris"_s)->format(summerNoon());
+    // ICU puts a narrow no-break space before the day period.
+    shown.replace(QChar(0x202F), u' ');
+    QCOMPARE(shown, time);
 }
 
 QTEST_GUILESS_MAIN(DateFormatterCacheTest)

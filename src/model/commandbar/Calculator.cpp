@@ -3,6 +3,7 @@
 #include "model/common/IcuLocale.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "model/common/UnicodeText.h"
+#include "model/common/UserLocale.h"
 
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -298,9 +299,15 @@ std::optional<double> evaluate(const QString &text)
 
 QString format(double value)
 {
-    // The user's locale as it is when the bar first shows a calculation.
-    static const NumberFormats formats { QLocale() };
-    return formats.format(value);
+    // In the user's number locale; its formatters are made again only when it changes.
+    const QLocale locale = UserLocale::of(UserLocale::Category::numeric);
+    thread_local QLocale madeFor = QLocale::c();
+    thread_local std::unique_ptr<NumberFormats> formats;
+    if (!formats || madeFor != locale) {
+        formats = std::make_unique<NumberFormats>(locale);
+        madeFor = locale;
+    }
+    return formats->format(value);
 }
 
 QString format(double value, const QLocale &locale)

@@ -18,9 +18,9 @@ inline constexpr int deepestNesting = 256;
 // an operator, parses whole and gives a finite value.
 std::optional<double> evaluate(const QString &text);
 
-// The value in the user's locale: grouped, whole values without fraction below 10^15, others
-// with at most ten fraction digits, rounded half to even; a value that rounds to zero without
-// a minus sign, the largest values grouped as any other.
+// The value in the user's locale for numbers: grouped, whole values without fraction below
+// 10^15, others with at most ten fraction digits, rounded half to even; a value that rounds to
+// zero without a minus sign, the largest values grouped as any other.
 QString format(double value);
 // The same in the given locale.
 QString format(double value, const QLocale &locale);

@@ -2,6 +2,7 @@
 
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
+#include "model/common/UserLocale.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -14,7 +15,7 @@ DockConfiguration::DockConfiguration()
 
 bool DockConfiguration::localeUsesUSMeasurement()
 {
-    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    return UserLocale::of(UserLocale::Category::measurement).measurementSystem() == QLocale::ImperialUSSystem;
 }
 
 const DesktopOptions &DockConfiguration::desktopOptions() const

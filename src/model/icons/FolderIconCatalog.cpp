@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/common/ModelLog.h"
+#include "model/common/UserLocale.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -215,7 +216,7 @@ QList<FolderIconEntry> FolderIconCatalog::matching(const QString &query,
                                                    const std::optional<QString> &collection,
                                                    const std::optional<QSet<QString>> &favorites) const
 {
-    const QLocale locale;
+    const QLocale locale = UserLocale::of(UserLocale::Category::messages);
     const bool turkic = isTurkic(locale);
     const QStringList terms = words(folded(query, locale));
     QHash<QString, QString> categoryNames;

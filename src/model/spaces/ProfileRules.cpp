@@ -1,5 +1,7 @@
 #include "model/spaces/ProfileRules.h"
 
+#include "model/common/UserLocale.h"
+
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -53,7 +55,7 @@ QString describe(const ProfileRule &rule)
         QList<qint64> sorted = rule.days;
         std::sort(sorted.begin(), sorted.end());
         QStringList names;
-        const QLocale locale;
+        const QLocale locale = UserLocale::of(UserLocale::Category::time);
         for (const qint64 day : sorted) {
             if (day >= 1 && day <= 7) {
                 // Day 1 is Sunday, which QLocale numbers 7.

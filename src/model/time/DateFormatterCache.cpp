@@ -1,6 +1,6 @@
 #include "model/time/DateFormatterCache.h"
 
-#include "model/common/IcuLocale.h"
+#include "model/common/UserLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 
 #include <QCoreApplication>
@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QLocale>
 #include <algorithm>
 #include <limits>
 #include <unicode/dtptngen.h>
@@ -29,10 +28,10 @@ icu::UnicodeString toIcu(const QString &text)
     return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), length);
 }
 
-// The ICU locale of the process's current QLocale.
+// The ICU locale of the user's dates and times.
 icu::Locale currentIcuLocale()
 {
-    return icu::Locale(icuLocaleId(QLocale()).constData());
+    return icu::Locale(UserLocale::icuId(UserLocale::Category::time).constData());
 }
 
 bool hasZone(const std::optional<QString> &zone)

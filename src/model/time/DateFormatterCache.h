@@ -18,8 +18,8 @@ class SimpleDateFormat;
 U_NAMESPACE_END
 
 // A date formatter for one Unicode (ICU) pattern, locale and time zone. Immutable once built.
-// It takes the process's current QLocale, and without a zone (or with an empty one) ICU's
-// default time zone, at the time it is built.
+// It takes the user's locale for dates and times (UserLocale's time), and without a zone (or
+// with an empty one) ICU's default time zone, at the time it is built.
 class DateFormatter
 {
 public:

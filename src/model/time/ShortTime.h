@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/common/UserLocale.h"
+
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -13,6 +15,6 @@ namespace ShortTime {
 // separator that led to them.
 QString format(const QLocale &locale);
 
-QString text(const QTime &time, const QLocale &locale = QLocale());
+QString text(const QTime &time, const QLocale &locale = UserLocale::of(UserLocale::Category::time));
 
 } // namespace ShortTime

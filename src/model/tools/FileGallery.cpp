@@ -1,6 +1,7 @@
 #include "model/tools/FileGallery.h"
 
 #include "model/common/DesktopFolders.h"
+#include "model/common/UserLocale.h"
 #include "model/configuration/WidgetOption.h"
 
 #include <QCollator>
@@ -123,7 +124,7 @@ FileGalleryResult load(const DockWidget &widget, const QStringList &shelf, const
     }
     // The C locale's collation compares plain code units; the file manager's order needs a real
     // one to put numbers in order.
-    QLocale locale;
+    QLocale locale = UserLocale::of(UserLocale::Category::collate);
     if (locale.language() == QLocale::C) {
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }

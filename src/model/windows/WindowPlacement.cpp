@@ -1,5 +1,6 @@
 #include "model/windows/WindowPlacement.h"
 
+#include "model/common/UserLocale.h"
 #include "model/dock/DesktopMath.h"
 
 #include <QCollator>
@@ -79,7 +80,8 @@ QList<qsizetype> listingOrder(const QStringList &keys)
 {
     // The C locale's collation compares code points and knows no numbers: lists in it read as
     // English ones do.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    const QLocale chosen = UserLocale::of(UserLocale::Category::collate);
+    const QLocale locale = chosen.language() == QLocale::C ? QLocale(QLocale::English) : chosen;
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);

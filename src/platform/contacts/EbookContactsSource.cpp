@@ -1,6 +1,7 @@
 #include "platform/contacts/EbookContactsSource.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/UserLocale.h"
 #include "platform/EdsSession.h"
 #include "platform/GObjectRef.h"
 
@@ -128,7 +129,7 @@ void take(GSList *contacts, QList<ContactCard> &cards, qsizetype limit, const QS
 // Sorts a whole book's list by full name, as a cursor walks it, before its first cards are taken.
 GSList *byName(GSList *contacts)
 {
-    QCollator collator;
+    QCollator collator(UserLocale::of(UserLocale::Category::collate));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return g_slist_sort_with_data(
         contacts,

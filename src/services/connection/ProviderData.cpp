@@ -1,8 +1,8 @@
 #include "services/connection/ProviderData.h"
 
 #include "model/common/DomainError.h"
-#include "model/common/IcuLocale.h"
 #include "model/common/LocaleFreeNumber.h"
+#include "model/common/UserLocale.h"
 #include "services/connection/JSONMetric.h"
 
 #include <QLocale>
@@ -194,7 +194,7 @@ QString count(const QJsonValue &value, const QString &path)
     if (read < 0 || read >= beyond || read != std::round(read)) {
         throw DomainError::invalid(QStringLiteral("The provider returned an invalid count."));
     }
-    return QLocale().toString(static_cast<qint64>(read));
+    return UserLocale::of(UserLocale::Category::numeric).toString(static_cast<qint64>(read));
 }
 
 QJsonObject object(const QJsonValue &value)
@@ -316,8 +316,8 @@ QString currency(double amount, const QString &code)
 {
     const QString upper = code.toUpper();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createCurrencyInstance(icu::Locale(icuLocaleId(QLocale()).constData()), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(
+        icu::Locale(UserLocale::icuId(UserLocale::Category::monetary).constData()), status));
     if (U_SUCCESS(status) && format && upper.size() == 3) {
         // The currency's own fraction digits (none for yen, three for dinar) come with it.
         format->setCurrency(reinterpret_cast<const char16_t *>(upper.utf16()), status);
@@ -327,7 +327,7 @@ QString currency(double amount, const QString &code)
             return QString(reinterpret_cast<const QChar *>(std::as_const(text).getBuffer()), text.length());
         }
     }
-    return upper + u' ' + QLocale().toString(amount, 'f', 2);
+    return upper + u' ' + UserLocale::of(UserLocale::Category::monetary).toString(amount, 'f', 2);
 }
 
 ListPage listPage(const QJsonValue &answer, const QString &invalid)

@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "model/common/LocaleFreeNumber.h"
+#include "model/common/UserLocale.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/ProviderData.h"
@@ -19,7 +20,7 @@ QString total(double sum)
 {
     // Whole, a half going to the even neighbour as the platform's number formats round (Qt's
     // own would round it away from zero); adding zero turns a negative zero into zero.
-    return QLocale().toString(std::nearbyint(sum) + 0.0, 'f', 0);
+    return UserLocale::of(UserLocale::Category::numeric).toString(std::nearbyint(sum) + 0.0, 'f', 0);
 }
 
 QCoro::Task<QJsonValue> disk(DockWidget widget, QString token, ServiceContext context)

@@ -1,7 +1,7 @@
 #include "services/direct/ShopifyAnalyticsReport.h"
 
 #include "model/common/DomainError.h"
-#include "model/common/IcuLocale.h"
+#include "model/common/UserLocale.h"
 #include "services/connection/JSONMetric.h"
 #include "services/connection/ProviderData.h"
 
@@ -130,7 +130,7 @@ QString ShopifyAnalyticsReport::money(const QString &decimal, const QString &cur
     if (code.match(upper).hasMatch()) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(
-            icu::Locale(icuLocaleId(QLocale()).constData()), status));
+            icu::Locale(UserLocale::icuId(UserLocale::Category::monetary).constData()), status));
         if (U_SUCCESS(status) && format) {
             format->setCurrency(reinterpret_cast<const char16_t *>(upper.utf16()), status);
             // The decimal goes to the formatter as its text, so no amount passes through a double.

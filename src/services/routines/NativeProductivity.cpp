@@ -2,6 +2,7 @@
 
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/DomainError.h"
+#include "model/common/UserLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/ContactsSource.h"
@@ -270,8 +271,8 @@ QList<ContactSummary> NativeProductivity::summaries(QList<ContactCard> cards)
             card.name = u"Unnamed contact"_s;
         }
     }
-    // The user's language orders the names; letter case never does.
-    QCollator collator;
+    // The user's collation orders the names; letter case never does.
+    QCollator collator(UserLocale::of(UserLocale::Category::collate));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::vector<qsizetype> order(size_t(cards.size()));

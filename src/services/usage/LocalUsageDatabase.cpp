@@ -1,6 +1,7 @@
 #include "services/usage/LocalUsageDatabase.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/UserLocale.h"
 #include "services/connection/ProviderData.h"
 #include "services/usage/GeminiHistory.h"
 
@@ -104,7 +105,7 @@ QString formatted(double tokens)
 {
     // Whole, a half going to the even neighbour as the platform's number formats round (Qt's
     // own would round it away from zero); adding zero turns a negative zero into zero.
-    return QLocale().toString(std::nearbyint(tokens) + 0.0, 'f', 0);
+    return UserLocale::of(UserLocale::Category::numeric).toString(std::nearbyint(tokens) + 0.0, 'f', 0);
 }
 
 RemoteValue openCode(const QString &path, const QDateTime &now, const QTimeZone &zone,

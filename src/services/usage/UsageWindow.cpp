@@ -1,6 +1,6 @@
 #include "services/usage/UsageWindow.h"
 
-#include "model/common/IcuLocale.h"
+#include "model/common/UserLocale.h"
 #include "services/connection/RemoteValue.h"
 
 #include <QLocale>
@@ -29,7 +29,8 @@ QString usageResetText(const QDateTime &instant)
 {
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
-        icu::UnicodeString(u"yMMMdjmm"), icu::Locale(icuLocaleId(QLocale()).constData()), status));
+        icu::UnicodeString(u"yMMMdjmm"),
+        icu::Locale(UserLocale::icuId(UserLocale::Category::time).constData()), status));
     if (U_FAILURE(status) || !format) {
         return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
     }

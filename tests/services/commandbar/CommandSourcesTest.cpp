@@ -2,6 +2,7 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/commandbar/SymbolTable.h"
+#include "support/LocaleVariables.h"
 
 #include <QTest>
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void webItems_data();
     void webItems();
     void calculation();
+    void calculationTakesTheUsersNumberFormat_data();
+    void calculationTakesTheUsersNumberFormat();
     void symbols_data();
     void symbols();
     void symbolItemsCarryTheirWords();
@@ -93,6 +96,32 @@ void CommandSourcesTest::calculation()
     QCOMPARE(CommandSources::calculation(u" 2+2\t"_s), std::optional<CommandItem>(four));
     QVERIFY(!CommandSources::calculation(u"hello"_s));
     QVERIFY(!CommandSources::calculation(u"10/0"_s));
+}
+
+// The result shown and copied is written as the user's numbers are (LC_NUMERIC), whatever
+// language the texts are in.
+void CommandSourcesTest::calculationTakesTheUsersNumberFormat_data()
+{
+    QTest::addColumn<QString>("variables");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("German formats, English texts")
+        << u"LANG=de_DE.UTF-8 LC_MESSAGES=en_US.UTF-8"_s << u"1.000.000,5"_s;
+    QTest::newRow("French numbers, German dates, English texts")
+        << u"LANG=en_US.UTF-8 LC_TIME=de_DE.UTF-8 LC_NUMERIC=fr_FR.UTF-8"_s << u"1\u202F000\u202F000,5"_s;
+    QTest::newRow("LC_ALL over LC_NUMERIC")
+        << u"LANG=de_DE.UTF-8 LC_NUMERIC=de_DE.UTF-8 LC_ALL=en_US.UTF-8"_s << u"1,000,000.5"_s;
+}
+
+void CommandSourcesTest::calculationTakesTheUsersNumberFormat()
+{
+    QFETCH(QString, variables);
+    QFETCH(QString, copied);
+    const LocaleVariables set(variables);
+    const std::optional<CommandItem> item = CommandSources::calculation(u"2000001/2"_s);
+    QVERIFY(item);
+    QCOMPARE(item->title, copied);
+    QCOMPARE(item->payload, copied);
 }
 
 void CommandSourcesTest::symbols_data()

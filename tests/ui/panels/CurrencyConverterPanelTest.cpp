@@ -1,6 +1,7 @@
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 
 #include "support/HttpsTestServer.h"
+#include "support/LocaleVariables.h"
 #include "support/ManualClock.h"
 #include "support/NoDesktopOpener.h"
 #include "support/PaintRecorder.h"
@@ -116,6 +117,36 @@ private Q_SLOTS:
         QCOMPARE(panel.rateText(), u"Rate as of same currency"_s);
         QTest::qWait(100);
         QCOMPARE(m_server.requests().size(), before);
+    }
+
+    // An amount is written as the user's money is (LC_MONETARY), whatever language the texts
+    // are in.
+    void amountsTakeTheUsersMoneyFormat_data()
+    {
+        QTest::addColumn<QString>("variables");
+        QTest::addColumn<QString>("converted");
+        QTest::newRow("German money, English texts")
+            << u"LANG=en_US.UTF-8 LC_MONETARY=de_DE.UTF-8"_s << u"1.234,50\u00A0$"_s;
+        QTest::newRow("German formats, English texts")
+            << u"LANG=de_DE.UTF-8 LC_MESSAGES=en_US.UTF-8"_s << u"1.234,50\u00A0$"_s;
+        QTest::newRow("LC_ALL over LC_MONETARY")
+            << u"LANG=de_DE.UTF-8 LC_MONETARY=de_DE.UTF-8 LC_ALL=en_US.UTF-8"_s << u"$1,234.50"_s;
+    }
+    void amountsTakeTheUsersMoneyFormat()
+    {
+        QFETCH(QString, variables);
+        QFETCH(QString, converted);
+        // The test's own default locale would rule every kind of text.
+        QLocale::setDefault(QLocale::system());
+        const auto english
+            = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleVariables set(variables);
+        ManualClock clock;
+        CurrencyConverterPanel panel(m_server.url(QString()), clock);
+        panel.setQuote(u"USD"_s);
+        panel.setAmount(u"1234.5"_s);
+        panel.refresh();
+        QCOMPARE(panel.convertedText(), converted);
     }
 
     void largeAmountsFitThePanel_data()

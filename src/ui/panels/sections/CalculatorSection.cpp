@@ -1,6 +1,7 @@
 #include "ui/panels/sections/CalculatorSection.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/UserLocale.h"
 #include "model/tools/Arithmetic.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -75,7 +76,7 @@ void CalculatorSection::calculate()
 {
     try {
         Arithmetic arithmetic(m_input->text());
-        m_output = format(arithmetic.evaluate(), QLocale());
+        m_output = format(arithmetic.evaluate(), UserLocale::of(UserLocale::Category::numeric));
         m_outputIsValue = true;
     } catch (const DomainError &error) {
         m_output = error.message();

@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "model/common/LocaleFreeNumber.h"
+#include "model/common/UserLocale.h"
 #include "model/tools/UnitConversion.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -195,8 +196,8 @@ void ConverterSection::groupChosen()
 
 void ConverterSection::convert()
 {
-    const std::optional<QString> line
-        = result(m_amount->text(), m_from->currentText(), m_to->currentText(), QLocale());
+    const std::optional<QString> line = result(m_amount->text(), m_from->currentText(), m_to->currentText(),
+                                               UserLocale::of(UserLocale::Category::numeric));
     m_result->setVisible(line.has_value());
     m_failure->setVisible(!line.has_value());
     m_result->setText(line.value_or(QString()));

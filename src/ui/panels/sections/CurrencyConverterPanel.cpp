@@ -2,6 +2,7 @@
 
 #include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
+#include "model/common/UserLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/connection/HTTPContract.h"
@@ -19,7 +20,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -211,7 +211,8 @@ QString CurrencyConverterPanel::convertedText() const
     if (!amount || !std::isfinite(*amount * m_result->rate)) {
         return {};
     }
-    return CurrencyQuote::formatMoney(*amount * m_result->rate, m_quote, QLocale().name());
+    return CurrencyQuote::formatMoney(*amount * m_result->rate, m_quote,
+                                      QString::fromLatin1(UserLocale::icuId(UserLocale::Category::monetary)));
 }
 
 QString CurrencyConverterPanel::rateText() const

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/SectionKit.h"
 
 #include "model/common/DisplayText.h"
+#include "model/common/UserLocale.h"
 #include "model/time/DateFormatterCache.h"
 #include "ui/theme/SymbolCatalog.h"
 
@@ -499,7 +500,7 @@ void copy(const QString &text)
 
 QLocale displayLocale()
 {
-    const QLocale locale;
+    const QLocale locale = UserLocale::of(UserLocale::Category::time);
     return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
 

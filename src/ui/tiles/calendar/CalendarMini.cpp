@@ -1,6 +1,7 @@
 #include "ui/tiles/calendar/CalendarMini.h"
 
 #include "model/common/CountText.h"
+#include "model/common/UserLocale.h"
 #include "model/time/CalendarStrip.h"
 #include "model/time/DateFormatterCache.h"
 #include "platform/painting/ContinuousCorners.h"
@@ -64,7 +65,8 @@ CalendarFace CalendarMini::face() const
 
 QList<QDateTime> CalendarMini::stripDays() const
 {
-    return CalendarStrip::days(m_kind, m_date, QTimeZone::systemTimeZone(), QLocale().firstDayOfWeek());
+    return CalendarStrip::days(m_kind, m_date, QTimeZone::systemTimeZone(),
+                               UserLocale::of(UserLocale::Category::time).firstDayOfWeek());
 }
 
 QList<bool> CalendarMini::markedDays() const
