@@ -4,6 +4,7 @@
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
 #include "model/common/BuildInfo.h"
+#include "model/common/DisplayText.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/DesktopCalendar.h"
@@ -200,7 +201,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_opener->whenUnshown([store = m_store.get()](const QString &folder) {
         store->setError(
             QStringLiteral("Your desktop could not show this in its folder; open %1 in your file manager.")
-                .arg(folder));
+                .arg(DisplayText::isolated(folder)));
     });
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());

@@ -1,6 +1,7 @@
 #include "store/FileShelf.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/FileFailure.h"
 #include "model/configuration/WidgetOption.h"
@@ -324,8 +325,8 @@ QStringList copyIntoFolder(const QStringList &paths, const QString &folderPath, 
             failure = copyWhole(source, folderPath, name, stopped);
         }
         if (failure) {
-            failures.append(u"Couldn't copy \u201c"_s + name + u"\u201d into \u201c"_s + folderName
-                            + u"\u201d. "_s + *failure);
+            failures.append(u"Couldn't copy "_s + DisplayText::quoted(name) + u" into "_s
+                            + DisplayText::quoted(folderName) + u". "_s + *failure);
         }
     }
     return failures;

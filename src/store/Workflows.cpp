@@ -1,5 +1,6 @@
 #include "store/Workflows.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/Opener.h"
 #include "services/windows/AppActivation.h"
 
@@ -23,6 +24,16 @@ bool stepExists(const QString &step)
     return QDir::isAbsolutePath(step) && QFileInfo::exists(step);
 }
 
+// Names in a sentence, each kept to its own direction.
+QString isolatedList(const QStringList &names)
+{
+    QStringList isolated;
+    for (const QString &name : names) {
+        isolated.append(DisplayText::isolated(name));
+    }
+    return isolated.join(u", "_s);
+}
+
 } // namespace
 
 namespace Workflows {
@@ -37,12 +48,13 @@ std::optional<QString> run(const QStringList &steps, Opener *opener, AppActivato
         }
     }
     if (missing.size() == 1) {
-        return u"\u201c"_s + missing.first() + u"\u201d isn't there any more, so this workflow didn't run."_s;
+        return DisplayText::quoted(missing.first())
+            + u" isn't there any more, so this workflow didn't run."_s;
     }
     if (missing.size() > 1) {
         return QString::number(missing.size())
             + u" of this workflow's steps aren't there any more, so it didn't run: "_s
-            + missing.join(u", "_s);
+            + isolatedList(missing);
     }
     if (!opener) {
         return std::nullopt;

@@ -95,7 +95,7 @@ private Q_SLOTS:
             << QStringList { restored,
                              "The desktop dock's settings are back, but their recovery file could not be "
                              "removed, so Halvorn puts them back again when it next starts. Check that "
-                             "Halvorn may change “%data”." }
+                             "Halvorn may change “\u2068%data\u2069”." }
             << replayed << kept << true;
         // Where no desktop dock runs there is nothing of the desktop's to reset, and it says so.
         const QString file = "file";

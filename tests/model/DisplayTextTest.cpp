@@ -27,6 +27,8 @@ private Q_SLOTS:
     void clipsMegabytes();
     void dropsDirectionControls_data();
     void dropsDirectionControls();
+    void isolatesTextInASentence_data();
+    void isolatesTextInASentence();
 };
 
 void DisplayTextTest::clipsOnGraphemeBoundaries_data()
@@ -84,7 +86,16 @@ void DisplayTextTest::dropsDirectionControls_data()
     QTest::newRow("right-to-left override") << u"Invoice \u202Egnp.exe"_s << u"Invoice gnp.exe"_s;
     QTest::newRow("left-to-right override") << u"\u202Dabc\u202C"_s << u"abc"_s;
     QTest::newRow("embeddings") << u"\u202Aa\u202Bb\u202C"_s << u"ab"_s;
-    QTest::newRow("isolates") << u"\u2066a\u2067b\u2068c\u2069"_s << u"abc"_s;
+    QTest::newRow("isolates") << u"\u2066a\u2069\u2067b\u2069"_s << u"ab"_s;
+    // A first strong isolate closed by its pop only keeps its text's direction to itself, as
+    // sentences quote names: it stays, but not when left open or holding another control.
+    QTest::newRow("a closed first strong isolate")
+        << u"a\u2068\u05E9\u2069 b"_s << u"a\u2068\u05E9\u2069 b"_s;
+    QTest::newRow("a first strong isolate left open") << u"\u2068abc"_s << u"abc"_s;
+    QTest::newRow("a pop alone") << u"ab\u2069c"_s << u"abc"_s;
+    QTest::newRow("a first strong isolate around an override") << u"\u2068a\u202Eb\u2069c"_s << u"abc"_s;
+    QTest::newRow("a first strong isolate whose pop is clipped off")
+        << u"\u2068"_s + letters(limit * 2) + u"\u2069"_s << letters(limit - 1) + ellipsis;
     // Marks only say which way a neutral character leans; they reorder nothing and stay, as
     // does right-to-left text itself.
     QTest::newRow("marks stay") << u"a\u200Eb\u200Fc\u061C"_s << u"a\u200Eb\u200Fc\u061C"_s;
@@ -101,6 +112,39 @@ void DisplayTextTest::dropsDirectionControls()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(DisplayText::clipped(text), shown);
+}
+
+void DisplayTextTest::isolatesTextInASentence_data()
+{
+    QTest::addColumn<QString>("text");
+    // What the sentence holds between its quotes.
+    QTest::addColumn<QString>("held");
+
+    QTest::newRow("Arabic, an emoji and Hebrew")
+        << u"مساحة عربية 👩🏽‍💻 שלום"_s
+        << u"\u2068مساحة عربية 👩🏽‍💻 שלום\u2069"_s;
+    QTest::newRow("a Hebrew path") << u"/home/דנה/מסמכים"_s << u"\u2068/home/דנה/מסמכים\u2069"_s;
+    QTest::newRow("English") << u"Work"_s << u"\u2068Work\u2069"_s;
+    QTest::newRow("empty") << QString() << u"\u2068\u2069"_s;
+    // A name's own pop cannot close the isolate early, nor its override reach the sentence.
+    QTest::newRow("controls of its own") << u"\u05D0\u2069\u202Ex"_s << u"\u2068\u05D0x\u2069"_s;
+    QTest::newRow("too long") << letters(limit * 2)
+                              << u"\u2068"_s + letters(limit) + ellipsis + u"\u2069"_s;
+}
+
+// A sentence that quotes a name written right to left still reads left to right: its first
+// strong character outside the isolate is its own, and a view clipping it keeps the isolate.
+void DisplayTextTest::isolatesTextInASentence()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, held);
+    QCOMPARE(DisplayText::isolated(text), held);
+    const QString sentence = DisplayText::quoted(text) + u" is now a profile, and it is the active one."_s;
+    QCOMPARE(sentence, u"\u201C"_s + held + u"\u201D is now a profile, and it is the active one."_s);
+    QVERIFY(!sentence.isRightToLeft());
+    if (sentence.size() <= limit) {
+        QCOMPARE(DisplayText::clipped(sentence), sentence);
+    }
 }
 
 QTEST_GUILESS_MAIN(DisplayTextTest)

@@ -189,8 +189,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder.filePath(u"catalog.json"_s), "[]"));
         // The parser's own words go to the log; the sentence says what to do.
         QCOMPARE(failure(folder.path()),
-                 u"The folder icon library in "_s + folder.filePath(u"catalog.json"_s)
-                     + u" is damaged. Install Halvorn again to repair it."_s);
+                 u"The folder icon library in \u2068"_s + folder.filePath(u"catalog.json"_s)
+                     + u"\u2069 is damaged. Install Halvorn again to repair it."_s);
     }
 
     void shippedCatalogueValidates()

@@ -88,7 +88,7 @@ private Q_SLOTS:
         focus.trigger = ProfileRule::Trigger::focus;
         QTest::newRow("any focus") << focus << "While a Focus is on";
         focus.focusIdentifier = "Work";
-        QTest::newRow("named focus") << focus << "While “Work” is on";
+        QTest::newRow("named focus") << focus << "While “\u2068Work\u2069” is on";
     }
 
     void describe()

@@ -169,7 +169,7 @@ void AppIconOperationsTest::refusedPictureChangesNothing_data()
         = [](AppStore &store, const QByteArray &bytes) { store.setBackgroundImage(bytes, u"pic.png"_s); };
     const QByteArray truncated = red().left(red().size() / 2);
     const QByteArray large = Pictures::pngOfSize(20'971'521);
-    const QString tooLarge = u"“pic.png” is 21 MB. The largest picture this keeps is 21 MB."_s;
+    const QString tooLarge = u"“\u2068pic.png\u2069” is 21 MB. The largest picture this keeps is 21 MB."_s;
 
     QTest::newRow("icon for no app") << IconOperation([](AppStore &store, const QByteArray &bytes) {
         store.setCustomIcon(bytes, u"pic.png"_s, QString());

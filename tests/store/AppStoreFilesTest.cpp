@@ -405,8 +405,9 @@ void AppStoreFilesTest::reportsEachFailedCopy()
     // The message names the failed file; the others are still copied.
     store.copyIntoFolder(fileUrls({ missing, good }), QUrl::fromLocalFile(target()));
     QVERIFY(copiesEnded(store));
-    QCOMPARE(store.error().value_or(QString()),
-             u"Couldn't copy \u201cgone.txt\u201d into \u201ctarget\u201d. The file isn't there any more."_s);
+    QCOMPARE(
+        store.error().value_or(QString()),
+        u"Couldn't copy \u201c\u2068gone.txt\u2069\u201d into \u201c\u2068target\u2069\u201d. The file isn't there any more."_s);
     QCOMPARE(listing(target()), QStringList { u"good.txt"_s });
 
     // A folder into itself, or into a folder of its own, would copy its own copy forever.
@@ -414,28 +415,29 @@ void AppStoreFilesTest::reportsEachFailedCopy()
     QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
-        u"Couldn't copy \u201ctarget\u201d into \u201ctarget\u201d. A folder can't be copied into itself."_s);
+        u"Couldn't copy \u201c\u2068target\u2069\u201d into \u201c\u2068target\u2069\u201d. A folder can't be copied into itself."_s);
     const QString inner = QDir(sources()).filePath(u"inner"_s);
     QVERIFY(QDir().mkpath(inner));
     store.copyIntoFolder(fileUrls({ sources() }), QUrl::fromLocalFile(inner));
     QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
-        u"Couldn't copy \u201csources\u201d into \u201cinner\u201d. A folder can't be copied into itself."_s);
+        u"Couldn't copy \u201c\u2068sources\u2069\u201d into \u201c\u2068inner\u2069\u201d. A folder can't be copied into itself."_s);
     QVERIFY(listing(inner).isEmpty());
 
     // A read the disk refuses is told in words, not in the system's own text.
     store.copyIntoFolder(fileUrls({ u"/proc/self/mem"_s }), QUrl::fromLocalFile(target()));
     QVERIFY(copiesEnded(store));
-    QCOMPARE(store.error().value_or(QString()),
-             u"Couldn't copy \u201cmem\u201d into \u201ctarget\u201d. It couldn't be read from its disk."_s);
+    QCOMPARE(
+        store.error().value_or(QString()),
+        u"Couldn't copy \u201c\u2068mem\u2069\u201d into \u201c\u2068target\u2069\u201d. It couldn't be read from its disk."_s);
     QCOMPARE(listing(target()), QStringList { u"good.txt"_s });
 
     store.copyIntoFolder(fileUrls({ good }), QUrl::fromLocalFile(m_files.filePath(u"nowhere"_s)));
     QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
-        u"Couldn't copy \u201cgood.txt\u201d into \u201cnowhere\u201d. The folder isn't there any more."_s);
+        u"Couldn't copy \u201c\u2068good.txt\u2069\u201d into \u201c\u2068nowhere\u2069\u201d. The folder isn't there any more."_s);
 
     // A later success leaves the last message in place.
     store.copyIntoFolder(fileUrls({ good }), QUrl::fromLocalFile(target()));
@@ -507,7 +509,8 @@ void AppStoreFilesTest::failedCopyLeavesNothing()
     QVERIFY(copiesEnded(store));
 
     QCOMPARE(store.error().value_or(QString()),
-             u"Couldn't copy \u201cProject\u201d into \u201ctarget\u201d. "_s + reason);
+             u"Couldn't copy \u201c\u2068Project\u2069\u201d into \u201c\u2068target\u2069\u201d. "_s
+                 + reason);
     // Nothing half-made under the final name or any other, hidden ones included; what had
     // the name before is untouched.
     QCOMPARE(listing(target()), taken);

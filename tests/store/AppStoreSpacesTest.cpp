@@ -133,7 +133,8 @@ private Q_SLOTS:
         // %1 is the pictures' folder; what the system calls the error is no sentence.
         QTest::newRow("a file where the pictures' folder goes")
             << 1 << false << true
-            << u"The picture could not be kept: a file stands where the folder %1 should be. Move it and try "
+            << u"The picture could not be kept: a file stands where the folder \u2068%1\u2069 should be. "
+               u"Move it and try "
                u"again."_s
             << 0;
     }

@@ -130,22 +130,24 @@ void AppStoreWorkflowsTest::opensNothingWhenStepsAreMissing_data()
     // "@" stands for the test's folder.
     QTest::newRow("one deleted step")
         << QStringList { u"@/Notes.txt"_s, u"@/Gone.txt"_s, u"@/Projects"_s }
-        << u"\u201cGone.txt\u201d isn't there any more, so this workflow didn't run."_s;
+        << u"\u201c\u2068Gone.txt\u2069\u201d isn't there any more, so this workflow didn't run."_s;
     QTest::newRow("two deleted steps")
         << QStringList { u"@/A.desktop"_s, u"@/applications/Viewer.desktop"_s, u"@/Old Notes.txt"_s }
-        << u"2 of this workflow's steps aren't there any more, so it didn't run: A.desktop, Old Notes.txt"_s;
+        << u"2 of this workflow's steps aren't there any more, so it didn't run: \u2068A.desktop\u2069, "_s
+           u"\u2068Old Notes.txt\u2069"_s;
     QTest::newRow("home folder shorthand")
         << QStringList { u"~/Notes.txt"_s }
-        << u"\u201cNotes.txt\u201d isn't there any more, so this workflow didn't run."_s;
-    QTest::newRow("web address") << QStringList { u"https://example.com/board"_s, u"@/Notes.txt"_s }
-                                 << u"\u201cboard\u201d isn't there any more, so this workflow didn't run."_s;
+        << u"\u201c\u2068Notes.txt\u2069\u201d isn't there any more, so this workflow didn't run."_s;
+    QTest::newRow("web address") << QStringList {
+        u"https://example.com/board"_s, u"@/Notes.txt"_s
+    } << u"\u201c\u2068board\u2069\u201d isn't there any more, so this workflow didn't run."_s;
     // Relative steps are not looked up in the dock's own working folder, which holds them.
     QTest::newRow("relative path") << QStringList {
         u"Notes.txt"_s
-    } << u"\u201cNotes.txt\u201d isn't there any more, so this workflow didn't run."_s;
+    } << u"\u201c\u2068Notes.txt\u2069\u201d isn't there any more, so this workflow didn't run."_s;
     QTest::newRow("file written as a folder")
         << QStringList { u"@/Notes.txt/"_s }
-        << u"\u201cNotes.txt\u201d isn't there any more, so this workflow didn't run."_s;
+        << u"\u201c\u2068Notes.txt\u2069\u201d isn't there any more, so this workflow didn't run."_s;
 }
 
 void AppStoreWorkflowsTest::opensNothingWhenStepsAreMissing()

@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
+#include "model/common/DisplayText.h"
 #include "model/common/JsonReader.h"
 
 #include <QDir>
@@ -57,7 +58,8 @@ CommandUsage decode(const QByteArray &bytes)
         entry.last = JsonReader::number(JsonReader::required(record, QStringLiteral("last")),
                                         QStringLiteral("last"));
         if (!std::isfinite(entry.last)) {
-            throw DecodingError(QStringLiteral("The date of “%1” is not finite.").arg(it.key()));
+            throw DecodingError(
+                QStringLiteral("The date of %1 is not finite.").arg(DisplayText::quoted(it.key())));
         }
         usage.records.insert(it.key(), entry);
     }

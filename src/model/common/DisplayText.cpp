@@ -7,6 +7,9 @@ namespace DisplayText {
 
 namespace {
 
+constexpr char16_t firstStrongIsolate = 0x2068;
+constexpr char16_t popDirectionalIsolate = 0x2069;
+
 QString withoutDirectionControls(const QString &text)
 {
     if (std::none_of(text.cbegin(), text.cend(), isDirectionControl)) {
@@ -14,6 +17,34 @@ QString withoutDirectionControls(const QString &text)
     }
     QString kept = text;
     kept.removeIf(isDirectionControl);
+    return kept;
+}
+
+// The text without direction controls but the first strong isolates that a pop closes with no
+// other control between them, each with its pop.
+QString withoutLoneDirectionControls(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isDirectionControl)) {
+        return text;
+    }
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (!isDirectionControl(c)) {
+            kept += c;
+            continue;
+        }
+        if (c != firstStrongIsolate) {
+            continue;
+        }
+        const auto next = std::find_if(text.cbegin() + at + 1, text.cend(), isDirectionControl);
+        if (next != text.cend() && *next == popDirectionalIsolate) {
+            const qsizetype close = next - text.cbegin();
+            kept += QStringView(text).mid(at, close - at + 1);
+            at = close;
+        }
+    }
     return kept;
 }
 
@@ -47,7 +78,18 @@ bool isDirectionControl(QChar c)
 
 QString clipped(const QString &text)
 {
-    return withoutDirectionControls(shortened(text));
+    return withoutLoneDirectionControls(shortened(text));
+}
+
+QString isolated(const QString &text)
+{
+    return QChar(firstStrongIsolate) + withoutDirectionControls(shortened(text))
+        + QChar(popDirectionalIsolate);
+}
+
+QString quoted(const QString &text)
+{
+    return QChar(0x201C) + isolated(text) + QChar(0x201D);
 }
 
 } // namespace DisplayText

@@ -21,7 +21,20 @@ bool isDirectionControl(QChar c);
 // its start up to the last grapheme boundary within maximumLength, followed by an ellipsis, and
 // without direction controls. A single cluster longer than that (a letter under thousands of
 // combining marks) is cut at the limit, never inside a surrogate pair. Looks at no more of the
-// text than it keeps.
+// text than it keeps. Only a FIRST STRONG ISOLATE that a POP DIRECTIONAL ISOLATE closes, with no
+// other control between them, stays with it: such a pair keeps the direction of what it holds to
+// itself and reorders nothing else, and sentences put it around the texts they quote.
 QString clipped(const QString &text);
+
+// A text of the user's or from outside (a name, a title, a path) as a sentence of ours holds
+// it: clipped, without any direction control of its own, between a FIRST STRONG ISOLATE and its
+// POP DIRECTIONAL ISOLATE (U+2068, U+2069). A name written right to left then keeps its own
+// order without turning the sentence around it ("“שלום” is now a profile." keeps its full stop
+// at the right). For sentences only: what is stored, copied or used as a name keeps the text
+// as it is.
+QString isolated(const QString &text);
+
+// The same between curly quotes: “…”.
+QString quoted(const QString &text);
 
 } // namespace DisplayText

@@ -1,5 +1,6 @@
 #include "model/configuration/DockConfiguration.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
 #include "model/common/UserLocale.h"
@@ -86,7 +87,7 @@ DockConfiguration DockConfiguration::fromJsonObject(const QJsonObject &o)
     const QString layoutName = string(req("layout"), name("layout"));
     const std::optional<DockLayout> layout = dockLayoutFromString(layoutName);
     if (!layout) {
-        throw DecodingError(QStringLiteral("“%1” is not a dock layout.").arg(layoutName));
+        throw DecodingError(QStringLiteral("%1 is not a dock layout.").arg(DisplayText::quoted(layoutName)));
     }
     c.layout = *layout;
     c.position = string(req("position"), name("position"));

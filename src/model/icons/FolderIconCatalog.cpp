@@ -1,5 +1,6 @@
 #include "model/icons/FolderIconCatalog.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/common/ModelLog.h"
@@ -153,18 +154,20 @@ FolderIconCatalog FolderIconCatalog::load(const QString &folder)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw DomainError(QStringLiteral("The folder icon library couldn't be read from ") + path + u'.');
+        throw DomainError(QStringLiteral("The folder icon library couldn't be read from ")
+                          + DisplayText::isolated(path) + u'.');
     }
     const QByteArray json = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw DomainError(QStringLiteral("The folder icon library couldn't be read from ") + path + u'.');
+        throw DomainError(QStringLiteral("The folder icon library couldn't be read from ")
+                          + DisplayText::isolated(path) + u'.');
     }
     FolderIconCatalog catalog;
     try {
         catalog = fromJson(json);
     } catch (const DecodingError &error) {
         qCWarning(lcModel) << "The folder icon library could not be decoded:" << error.message();
-        throw DomainError(QStringLiteral("The folder icon library in ") + path
+        throw DomainError(QStringLiteral("The folder icon library in ") + DisplayText::isolated(path)
                           + QStringLiteral(" is damaged. Install Halvorn again to repair it."));
     }
     catalog.validate();

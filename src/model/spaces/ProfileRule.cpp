@@ -1,5 +1,6 @@
 #include "model/spaces/ProfileRule.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
 
@@ -28,7 +29,7 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
     } else if (trigger == QLatin1String("focus")) {
         rule.trigger = Trigger::focus;
     } else {
-        throw DecodingError(QStringLiteral("“%1” is not a rule trigger.").arg(trigger));
+        throw DecodingError(QStringLiteral("%1 is not a rule trigger.").arg(DisplayText::quoted(trigger)));
     }
     rule.enabled = boolean(required(object, QStringLiteral("enabled")), QStringLiteral("enabled"));
     rule.days.clear();

@@ -1,5 +1,6 @@
 #include "model/spaces/ProfileRules.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/UserLocale.h"
 
 #include <QLocale>
@@ -45,7 +46,8 @@ QString describe(const ProfileRule &rule)
         if (!rule.focusIdentifier) {
             return QStringLiteral("While a Focus is on");
         }
-        return QStringLiteral("While “") + *rule.focusIdentifier + QStringLiteral("” is on");
+        return QStringLiteral("While ") + DisplayText::quoted(*rule.focusIdentifier)
+            + QStringLiteral(" is on");
     }
     const QSet<qint64> daySet(rule.days.begin(), rule.days.end());
     QString days;

@@ -1,5 +1,6 @@
 #include "platform/mail/MaildirInbox.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 
 #include <QFileInfo>
@@ -205,9 +206,9 @@ MaildirInbox::MaildirInbox(QString folder)
 
 QString MaildirInbox::missingSentence(const QString &folder)
 {
-    return QStringLiteral("No mail folder was found at \u201C%1\u201D. Keep your inbox there as a Maildir, "
+    return QStringLiteral("No mail folder was found at %1. Keep your inbox there as a Maildir, "
                           "or set MAILDIR, then connect again.")
-        .arg(folder);
+        .arg(DisplayText::quoted(folder));
 }
 
 bool MaildirInbox::isAvailable() const

@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
@@ -39,7 +40,8 @@ QDateTime parseDate(const QString &text)
     const QDateTime date
         = form.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
     if (!date.isValid()) {
-        throw DecodingError(QStringLiteral("The date “%1” is not an internet date-time.").arg(text));
+        throw DecodingError(
+            QStringLiteral("The date %1 is not an internet date-time.").arg(DisplayText::quoted(text)));
     }
     return date.toUTC();
 }
@@ -76,7 +78,7 @@ QList<ClipboardEntry> decodeIndex(const QByteArray &bytes)
         const QString kind = text(QStringLiteral("kind"));
         const std::optional<ClipboardEntry::Kind> known = clipboardKindFromString(kind);
         if (!known) {
-            throw DecodingError(QStringLiteral("The kind “%1” is unknown.").arg(kind));
+            throw DecodingError(QStringLiteral("The kind %1 is unknown.").arg(DisplayText::quoted(kind)));
         }
         entry.kind = *known;
         entry.value = text(QStringLiteral("value"));
@@ -241,7 +243,7 @@ std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
     }
     m_readable = false;
     const QString sentence = QStringLiteral("Your clipboard history couldn't be read. It has been kept at ")
-        + QFileInfo(path).absoluteFilePath() + u'.';
+        + DisplayText::isolated(QFileInfo(path).absoluteFilePath()) + u'.';
     if (keepFailure) {
         m_unsaidFailure = sentence;
     }

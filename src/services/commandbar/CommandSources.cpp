@@ -2,6 +2,7 @@
 
 #include "model/commandbar/Calculator.h"
 #include "model/commandbar/SymbolTable.h"
+#include "model/common/DisplayText.h"
 #include "model/common/JsonReader.h"
 #include "model/common/UnicodeText.h"
 
@@ -67,7 +68,7 @@ std::optional<CommandItem> web(const QString &query)
         + QString::fromLatin1(QUrl::toPercentEncoding(text));
     return CommandItem { QStringLiteral("web:search"),
                          CommandItem::Kind::web,
-                         QStringLiteral("Search the web for “") + text + QStringLiteral("”"),
+                         QStringLiteral("Search the web for ") + DisplayText::quoted(text),
                          QString::fromLatin1(searchHost),
                          QStringLiteral("magnifyingglass"),
                          {},

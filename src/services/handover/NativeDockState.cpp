@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/JsonWriter.h"
 #include "services/ServicesLog.h"
@@ -279,8 +280,8 @@ void NativeDockState::restore()
         throw IoError(
             QStringLiteral("The desktop dock's settings are back, but their recovery file could not "
                            "be removed, so Halvorn puts them back again when it next starts. Check "
-                           "that Halvorn may change “%1”.")
-                .arg(QFileInfo(m_url).absolutePath()));
+                           "that Halvorn may change %1.")
+                .arg(DisplayText::quoted(QFileInfo(m_url).absolutePath())));
     }
     // Without the recovery file the record is never read again, so one left behind does no harm.
     QFile record(m_desktopUrl);

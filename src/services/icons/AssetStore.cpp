@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/ByteCount.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/FileDescriptor.h"
 #include "model/common/JsonReader.h"
@@ -177,7 +178,8 @@ QDateTime parseDate(const QString &text)
     const QDateTime date
         = form.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
     if (!date.isValid()) {
-        throw DecodingError(QStringLiteral("The date “%1” is not an internet date-time.").arg(text));
+        throw DecodingError(
+            QStringLiteral("The date %1 is not an internet date-time.").arg(DisplayText::quoted(text)));
     }
     return date.toUTC();
 }
@@ -252,14 +254,15 @@ QString notKept(int error, const QString &folder)
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("The picture could not be kept: you may not write to ") + folder
-            + QStringLiteral(". Check its permissions.");
+        return QStringLiteral("The picture could not be kept: you may not write to ")
+            + DisplayText::isolated(folder) + QStringLiteral(". Check its permissions.");
     case ENOTDIR:
     case EEXIST:
-        return QStringLiteral("The picture could not be kept: a file stands where the folder ") + folder
-            + QStringLiteral(" should be. Move it and try again.");
+        return QStringLiteral("The picture could not be kept: a file stands where the folder ")
+            + DisplayText::isolated(folder) + QStringLiteral(" should be. Move it and try again.");
     default:
-        return QStringLiteral("The picture could not be kept in ") + folder + QStringLiteral(". Try again.");
+        return QStringLiteral("The picture could not be kept in ") + DisplayText::isolated(folder)
+            + QStringLiteral(". Try again.");
     }
 }
 
@@ -373,7 +376,7 @@ void AssetStore::load()
         qCWarning(lcIcons) << "The pictures' index could not be read:" << failure.what();
         m_readable = false;
         throw DomainError(QStringLiteral("Your pictures couldn't be read. They have been kept at ")
-                          + QFileInfo(path).absoluteFilePath() + u'.');
+                          + DisplayText::isolated(QFileInfo(path).absoluteFilePath()) + u'.');
     }
 }
 
@@ -389,12 +392,14 @@ QByteArray AssetStore::data(const QString &id)
     // Every kept picture was within the limit when it was added.
     BoundedFile::Result file = BoundedFile::read(filePath(*entry), m_itemLimit);
     if (file.refusal == BoundedFile::Refusal::missing) {
-        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
+        throw DomainError(DisplayText::quoted(entry->filename)
+                          + QStringLiteral(" is missing from your pictures."));
     }
     if (!file) {
         qCWarning(lcIcons) << "A kept picture was refused:"
                            << BoundedFile::reason(file, QStringLiteral("the file"));
-        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
+        throw DomainError(DisplayText::quoted(entry->filename)
+                          + QStringLiteral(" is missing from your pictures."));
     }
     return std::move(file.bytes);
 }
@@ -457,7 +462,8 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check ch
 
 QString AssetStore::tooLarge(const QString &filename, qint64 bytes) const
 {
-    return u'“' + filename + QStringLiteral("” is ") + ByteCount::text(bytes, ByteCount::Base::decimal)
+    return DisplayText::quoted(filename) + QStringLiteral(" is ")
+        + ByteCount::text(bytes, ByteCount::Base::decimal)
         + QStringLiteral(". The largest picture this keeps is ")
         + ByteCount::text(m_itemLimit, ByteCount::Base::decimal) + u'.';
 }

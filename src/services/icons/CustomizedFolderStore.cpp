@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "services/ServicesLog.h"
 #include "services/icons/FolderIdentities.h"
@@ -46,8 +47,8 @@ void CustomizedFolderStore::load()
                                << BoundedFile::reason(file, u"the file"_s);
         }
         m_readable = false;
-        throw DomainError(u"The list of customized folders couldn't be read. It has been kept at "_s + path
-                          + u"."_s);
+        throw DomainError(u"The list of customized folders couldn't be read. It has been kept at "_s
+                          + DisplayText::isolated(path) + u"."_s);
     }
     m_entries = std::move(*folders);
 }
@@ -99,7 +100,7 @@ QString CustomizedFolderStore::resolve(const CustomizedFolder &record) const
             return candidate;
         }
     }
-    throw DomainError(u"“"_s + recorded.fileName() + u"” has moved. Find it again to reset it."_s);
+    throw DomainError(DisplayText::quoted(recorded.fileName()) + u" has moved. Find it again to reset it."_s);
 }
 
 void CustomizedFolderStore::forget(const CustomizedFolder &record)
@@ -139,7 +140,7 @@ void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
         throw DomainError(
             u"The list of customized folders couldn't be saved. Check that the disk has room and "
             u"that you may write to "_s
-            + u'“' + m_root + u"”, then try again."_s);
+            + DisplayText::quoted(m_root) + u", then try again."_s);
     }
 }
 

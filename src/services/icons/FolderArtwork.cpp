@@ -1,6 +1,7 @@
 #include "services/icons/FolderArtwork.h"
 
 #include "model/common/BoundedFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "services/icons/FolderIconDelivery.h"
 #include "services/icons/FolderIconService.h"
@@ -21,7 +22,7 @@ constexpr int largestArtworkSide = 4096;
 
 DomainError quoted(const FolderIconEntry &entry, const QString &rest)
 {
-    return DomainError(u'“' + entry.name + u'”' + rest);
+    return DomainError(DisplayText::quoted(entry.name) + rest);
 }
 
 // The file's bytes, or none when it cannot be read whole: only a regular file within the limit,

@@ -1,5 +1,6 @@
 #include "services/icons/FolderIconModel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "services/ServicesLog.h"
@@ -20,7 +21,7 @@ namespace {
 
 QString quotedName(const QString &path)
 {
-    return u"“"_s + QFileInfo(path).fileName() + u"”"_s;
+    return DisplayText::quoted(QFileInfo(path).fileName());
 }
 
 QString sentence(const std::exception &failure)
@@ -219,7 +220,9 @@ QCoro::Task<> FolderIconModel::applying(QString target, std::optional<FolderIden
         m_selected.reset();
     }
     m_busy = false;
-    publish(failure.isEmpty() ? quotedName(target) + u" now uses "_s + icon.name + u"."_s : failure,
+    publish(failure.isEmpty()
+                ? quotedName(target) + u" now uses "_s + DisplayText::isolated(icon.name) + u"."_s
+                : failure,
             !failure.isEmpty());
     takeWaitingChoice();
 }

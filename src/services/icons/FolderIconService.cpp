@@ -1,6 +1,7 @@
 #include "services/icons/FolderIconService.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "services/ServicesLog.h"
 #include "services/icons/CoveredSquare.h"
@@ -68,15 +69,15 @@ QString FolderIconService::validate(const QUrl &url, bool writing)
     const QFileInfo info(QDir::cleanPath(given));
     const QString resolved = info.canonicalFilePath();
     if (resolved.isEmpty() || !QFileInfo::exists(resolved)) {
-        throw DomainError(u"“"_s + QFileInfo(QDir::cleanPath(given)).fileName()
-                          + u"” is no longer there. Drag it in from the file manager again."_s);
+        throw DomainError(DisplayText::quoted(QFileInfo(QDir::cleanPath(given)).fileName())
+                          + u" is no longer there. Drag it in from the file manager again."_s);
     }
     if (!QFileInfo(resolved).isDir()) {
         throw DomainError(u"That is a file. Drop a folder here, or add an image to use as an icon."_s);
     }
     if (writing && ::access(QFile::encodeName(resolved).constData(), W_OK) != 0) {
-        throw DomainError(u"“"_s + QFileInfo(resolved).fileName()
-                          + u"” can't be changed. Choose a folder you have permission to edit."_s);
+        throw DomainError(DisplayText::quoted(QFileInfo(resolved).fileName())
+                          + u" can't be changed. Choose a folder you have permission to edit."_s);
     }
     return resolved;
 }
@@ -102,7 +103,7 @@ QString FolderIconService::keep(const QImage &icon, const QString &folder)
             throw DomainError(
                 u"The folder icon couldn't be saved. Check that the disk has room and that you may "
                 u"write to "_s
-                + u'“' + folder + u"”, then try again."_s);
+                + DisplayText::quoted(folder) + u", then try again."_s);
         }
     }
     return path;
@@ -133,13 +134,12 @@ QCoro::Task<> FolderIconService::write(std::optional<QString> icon, QString fold
         throw DomainError(
             u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s);
     case FolderIconSetter::Outcome::settingsFileRefused:
-        throw DomainError(
-            u"“"_s + name
-            + u"” holds a .directory file that is not a small, plain settings file, so its icon "
-              u"was left as it was. Remove that file, then try again."_s);
+        throw DomainError(DisplayText::quoted(name)
+                          + u" holds a .directory file that is not a small, plain settings file, so its icon "
+                            u"was left as it was. Remove that file, then try again."_s);
     case FolderIconSetter::Outcome::refused:
         break;
     }
-    throw DomainError(u"This computer refused to "_s + (icon ? u"set"_s : u"reset"_s) + u" the icon on “"_s
-                      + name + u"”. Check the folder's permissions and try again."_s);
+    throw DomainError(u"This computer refused to "_s + (icon ? u"set"_s : u"reset"_s) + u" the icon on "_s
+                      + DisplayText::quoted(name) + u". Check the folder's permissions and try again."_s);
 }

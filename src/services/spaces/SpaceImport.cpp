@@ -2,6 +2,7 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/ByteCount.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/common/StrictBase64.h"
 #include "model/configuration/DockConfiguration.h"
@@ -41,8 +42,9 @@ void checkCredentials(const Space &space)
     for (const SpaceWidget &widget : space.widgets) {
         for (auto it = widget.options.cbegin(); it != widget.options.cend(); ++it) {
             if (const std::optional<QString> key = SpaceImport::credentialKey(it.key())) {
-                throw DomainError::invalid(QStringLiteral("That Space tries to carry a credential (“") + *key
-                                           + QStringLiteral("”). It has not been opened."));
+                throw DomainError::invalid(QStringLiteral("That Space tries to carry a credential (")
+                                           + DisplayText::quoted(*key)
+                                           + QStringLiteral("). It has not been opened."));
             }
         }
     }
@@ -181,8 +183,8 @@ SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders
     QList<SpaceWidget> kept;
     for (const SpaceWidget &widget : std::as_const(space.widgets)) {
         if (!Catalog::contains(widget.kind)) {
-            preview.dropped.append(QStringLiteral("an unknown widget (“") + cleanText(widget.kind)
-                                   + QStringLiteral("”)"));
+            preview.dropped.append(QStringLiteral("an unknown widget (")
+                                   + DisplayText::quoted(cleanText(widget.kind)) + u')');
             continue;
         }
         SpaceWidget clean { widget.kind, cleanText(widget.title), sanitise(widget.options),

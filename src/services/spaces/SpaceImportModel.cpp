@@ -1,5 +1,6 @@
 #include "services/spaces/SpaceImportModel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "platform/files/DesktopEntry.h"
@@ -127,7 +128,7 @@ void SpaceImportModel::apply()
     }
     m_applied = true;
     m_failed = false;
-    m_message = QStringLiteral("“") + SpaceApplication::profileName(m_preview->space.name)
-        + QStringLiteral("” is now a profile, and it is the active one.");
+    m_message = DisplayText::quoted(SpaceApplication::profileName(m_preview->space.name))
+        + QStringLiteral(" is now a profile, and it is the active one.");
     Q_EMIT changed();
 }

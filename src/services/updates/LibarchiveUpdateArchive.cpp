@@ -1,5 +1,6 @@
 #include "services/updates/LibarchiveUpdateArchive.h"
 
+#include "model/common/DisplayText.h"
 #include "services/updates/UpdateArchiveLinks.h"
 #include "services/updates/UpdateConfiguration.h"
 
@@ -35,7 +36,7 @@ QString quoted(const QString &name)
             c = QChar::ReplacementCharacter;
         }
     }
-    return QChar(0x201C) + shown + QChar(0x201D);
+    return QChar(0x201C) + DisplayText::isolated(shown) + QChar(0x201D);
 }
 
 // Why the entry `name` was refused: `why` holds "%1" where its quoted name goes.

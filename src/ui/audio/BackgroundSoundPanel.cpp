@@ -113,7 +113,7 @@ QString BackgroundSoundPanel::folderSentence(const QString &folder)
         shown = u'~' + shown.mid(home.size());
     }
     return u"To hear a sound of your own instead, put a file named after the preset, such as "_s
-        + u"Rain.ogg, in "_s + shown + u". The whole file loops."_s;
+        + u"Rain.ogg, in "_s + DisplayText::isolated(shown) + u". The whole file loops."_s;
 }
 
 void BackgroundSoundPanel::evaluate()

@@ -1,6 +1,7 @@
 #include "ui/icons/CustomAppIconModel.h"
 
 #include "model/common/BoundedFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "services/icons/AppIconService.h"
@@ -56,13 +57,14 @@ LoadedPicture loadPicture(const QString &path, const QString &name, qint64 limit
     // Through the bounded reader: a FIFO would hang the reading, a device or a film fill memory.
     BoundedFile::Result file = BoundedFile::read(path, limit);
     if (file.refusal == BoundedFile::Refusal::missing) {
-        loaded.failure = u'“' + name + QStringLiteral("” is no longer there. Choose it again.");
+        loaded.failure = DisplayText::quoted(name) + QStringLiteral(" is no longer there. Choose it again.");
     } else if (file.refusal == BoundedFile::Refusal::notAFile) {
         loaded.failure = QStringLiteral("That file couldn't be read as an image.");
     } else if (file.refusal == BoundedFile::Refusal::tooLarge) {
         loaded.tooLarge = file.size;
     } else if (!file) {
-        loaded.failure = u'“' + name + QStringLiteral("” couldn't be opened. Check that you may read it.");
+        loaded.failure
+            = DisplayText::quoted(name) + QStringLiteral(" couldn't be opened. Check that you may read it.");
     }
     if (!loaded.failure.isEmpty() || loaded.tooLarge) {
         return loaded;

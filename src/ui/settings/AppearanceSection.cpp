@@ -1,6 +1,7 @@
 #include "ui/settings/AppearanceSection.h"
 
 #include "model/common/BoundedFile.h"
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/settings/SettingsChoices.h"
 #include "model/settings/SettingsMetrics.h"
@@ -197,7 +198,7 @@ void AppearanceSection::chooseBackground()
             }
             if (!file) {
                 target->setError(u"The picture could not be read: "_s
-                                 + BoundedFile::reason(file, u'“' + name + u'”') + u"."_s);
+                                 + BoundedFile::reason(file, DisplayText::quoted(name)) + u"."_s);
                 return;
             }
             if (chosen.picture.isNull()) {

@@ -1,5 +1,6 @@
 #include "ui/settings/GeneralSection.h"
 
+#include "model/common/DisplayText.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/FilePicker.h"
 #include "platform/Opener.h"
@@ -233,5 +234,6 @@ void GeneralSection::addConfiguration()
 
 QString GeneralSection::unopenedFolderSentence(const QString &folder)
 {
-    return u"Your desktop could not open the data folder from here; open %1 in your file manager."_s.arg(folder);
+    return u"Your desktop could not open the data folder from here; open %1 in your file manager."_s.arg(
+        DisplayText::isolated(folder));
 }

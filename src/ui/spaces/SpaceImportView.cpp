@@ -193,8 +193,8 @@ void SpaceImportView::describePreview()
     const Space &space = preview.space;
     m_bodyLayout->addWidget(plain(space.name, TextSize::title, TextWeight::semibold, m_body));
     if (space.author && !space.author->isEmpty()) {
-        m_bodyLayout->addWidget(tone(u"Says it was made by “"_s + *space.author + u"”"_s, TextSize::caption,
-                                     TextWeight::regular, ThemeColor::muted(), m_body));
+        m_bodyLayout->addWidget(tone(u"Says it was made by "_s + DisplayText::quoted(*space.author),
+                                     TextSize::caption, TextWeight::regular, ThemeColor::muted(), m_body));
     }
     const auto fact = [this](const QString &symbol, const QString &text) {
         auto *row = new QWidget(m_body);

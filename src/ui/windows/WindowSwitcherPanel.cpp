@@ -145,7 +145,9 @@ void WindowSwitcherPanel::evaluate()
     const QList<AccessibleWindow> windows = matches();
     const bool missing = isPinned() && windows.isEmpty();
     if (missing) {
-        const QString appName = m_panel.widget().options.value(PinnedWindow::appNameKey, tr("its app"));
+        const QMap<QString, QString> options = m_panel.widget().options;
+        const auto named = options.constFind(PinnedWindow::appNameKey);
+        const QString appName = named != options.cend() ? DisplayText::isolated(*named) : tr("its app");
         m_pinned->setText(tr("The pinned window is not open. Open it in %1, then refresh.").arg(appName));
     }
     m_pinned->setVisible(missing);

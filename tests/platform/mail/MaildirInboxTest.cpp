@@ -120,10 +120,11 @@ private Q_SLOTS:
             readInbox(folder);
             QFAIL("a missing Maildir was read");
         } catch (const DomainError &error) {
-            QCOMPARE(error.message(),
-                     QString("No mail folder was found at \u201C%1\u201D. Keep your inbox there as a "
-                             "Maildir, or set MAILDIR, then connect again.")
-                         .arg(folder));
+            QCOMPARE(
+                error.message(),
+                QString("No mail folder was found at \u201C\u2068%1\u2069\u201D. Keep your inbox there as a "
+                        "Maildir, or set MAILDIR, then connect again.")
+                    .arg(folder));
         }
     }
 };

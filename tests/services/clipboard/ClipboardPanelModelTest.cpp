@@ -219,8 +219,8 @@ void ClipboardPanelModelTest::failuresBecomeTheMessage()
     QVERIFY(model.entries().isEmpty());
     QVERIFY(!model.message());
     QTRY_COMPARE(model.message(),
-                 "Your clipboard history couldn't be read. It has been kept at " + m_folder->path()
-                     + "/Clipboard/index.json.");
+                 "Your clipboard history couldn't be read. It has been kept at \u2068" + m_folder->path()
+                     + "/Clipboard/index.json\u2069.");
     model.clear();
     QCOMPARE(model.message(),
              "Your clipboard history needs repair before it can change. Nothing has been deleted.");

@@ -429,7 +429,8 @@ void ClipboardStoreTest::unreadableIndexIsKept()
     QSignalSpy changed(&store, &ClipboardStore::changed);
 
     QCOMPARE(failureOf([&] { store.load(); }),
-             "Your clipboard history couldn't be read. It has been kept at " + store.indexPath() + ".");
+             "Your clipboard history couldn't be read. It has been kept at \u2068" + store.indexPath()
+                 + "\u2069.");
     QCOMPARE(failureOf([&] { store.load(); }), repair);
     QCOMPARE(failureOf([&] { store.record(textCapture("new copy")); }), repair);
     QCOMPARE(failureOf([&] { store.record(pictureCapture("new picture")); }), repair);
@@ -450,8 +451,9 @@ void ClipboardStoreTest::headlineNeverWaitsForTheDisk_data()
     QTest::addColumn<QString>("headline");
     QTest::addColumn<QString>("firstFailure");
     QTest::newRow("sound") << indexWith("1", goodMembers) << "hi" << QString();
-    QTest::newRow("version 2") << indexWith("2", goodMembers) << "Clipboard is empty"
-                               << "Your clipboard history couldn't be read. It has been kept at %1.";
+    QTest::newRow("version 2")
+        << indexWith("2", goodMembers) << "Clipboard is empty"
+        << "Your clipboard history couldn't be read. It has been kept at \u2068%1\u2069.";
 }
 
 void ClipboardStoreTest::headlineNeverWaitsForTheDisk()
@@ -550,7 +552,7 @@ void ClipboardStoreTest::failedSaveDeletesNoPicture_data()
     QTest::newRow("read-only folder")
         << true
         << QStringLiteral("Your clipboard history couldn't be saved because Halvorn "
-                          "may not write to %1. Check that folder's permissions.");
+                          "may not write to \u2068%1\u2069. Check that folder's permissions.");
     // Deleting would still work here, so deleting before saving would show.
     QTest::newRow("a folder in place of the index")
         << false << QStringLiteral("Your clipboard history couldn't be saved. Try again.");

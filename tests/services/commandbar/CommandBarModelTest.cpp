@@ -231,7 +231,8 @@ void CommandBarModelTest::opensOverAnUnreadableHistory()
         QFAIL("The history read as if it were sound.");
     } catch (const DomainError &failure) {
         QCOMPARE(failure.message(),
-                 u"Your clipboard history couldn't be read. It has been kept at "_s + path + u'.');
+                 u"Your clipboard history couldn't be read. It has been kept at \u2068"_s + path
+                     + u"\u2069."_s);
     }
     if (!index.isEmpty()) {
         QFile file(path);

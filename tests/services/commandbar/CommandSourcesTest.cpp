@@ -64,14 +64,21 @@ void CommandSourcesTest::webItems_data()
                                       << web(u"web:https://example.COM/Path"_s, u"example.COM/Path"_s,
                                              u"Open"_s, u"globe"_s, u"https://example.COM/Path"_s);
     QTest::newRow("search, encoded") << u"a b&c"_s
-                                     << web(u"web:search"_s, u"Search the web for “a b&c”"_s,
+                                     << web(u"web:search"_s, u"Search the web for “\u2068a b&c\u2069”"_s,
                                             u"duckduckgo.com"_s, u"magnifyingglass"_s,
                                             u"https://duckduckgo.com/?q=a%20b%26c"_s);
     // A plain "+" in a query reads as a space to the search engine.
     QTest::newRow("plus signs and other scripts")
         << u"c++ \u00FC"_s
-        << web(u"web:search"_s, u"Search the web for “c++ \u00FC”"_s, u"duckduckgo.com"_s,
+        << web(u"web:search"_s, u"Search the web for “\u2068c++ \u00FC\u2069”"_s, u"duckduckgo.com"_s,
                u"magnifyingglass"_s, u"https://duckduckgo.com/?q=c%2B%2B%20%C3%BC"_s);
+    // The title isolates the query, so that one written right to left keeps the sentence's
+    // order; what is searched for is the query as typed.
+    QTest::newRow("a query written right to left")
+        << u"\u05E9\u05DC\u05D5\u05DD"_s
+        << web(u"web:search"_s, u"Search the web for “\u2068\u05E9\u05DC\u05D5\u05DD\u2069”"_s,
+               u"duckduckgo.com"_s, u"magnifyingglass"_s,
+               u"https://duckduckgo.com/?q=%D7%A9%D7%9C%D7%95%D7%9D"_s);
 }
 
 void CommandSourcesTest::webItems()

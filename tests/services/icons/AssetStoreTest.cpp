@@ -193,7 +193,8 @@ void AssetStoreTest::refusals_data()
     QTest::newRow("truncated PNG") << picture.left(picture.size() / 2)
                                    << u"That image couldn't be decoded. It may be damaged."_s;
     QTest::newRow("one byte over the picture limit")
-        << Pictures::pngOfSize(1001) << u"“/tmp/pic.png” is 1 KB. The largest picture this keeps is 1 KB."_s;
+        << Pictures::pngOfSize(1001)
+        << u"“\u2068/tmp/pic.png\u2069” is 1 KB. The largest picture this keeps is 1 KB."_s;
 }
 
 void AssetStoreTest::refusals()
@@ -256,7 +257,7 @@ void AssetStoreTest::limitMessagesUseFileSizes_data()
     QTest::newRow("exactly 20 MiB") << qint64(0) << qint64(20'971'520) << QString();
     QTest::newRow("one byte over 20 MiB")
         << qint64(0) << qint64(20'971'521)
-        << u"“big.png” is 21 MB. The largest picture this keeps is 21 MB."_s;
+        << u"“\u2068big.png\u2069” is 21 MB. The largest picture this keeps is 21 MB."_s;
     QTest::newRow("total reaches 200 MiB") << qint64(209'715'000) << qint64(200) << QString();
     QTest::newRow("total one byte over 200 MiB")
         << qint64(209'715'000) << qint64(201)
@@ -341,7 +342,8 @@ void AssetStoreTest::unreadableIndexIsKeptAndRefused()
         return QString();
     };
     QCOMPARE(refusal([&] { store->add(picture, u"a.png"_s); }),
-             u"Your pictures couldn't be read. They have been kept at "_s + store->indexPath() + u'.');
+             u"Your pictures couldn't be read. They have been kept at \u2068"_s + store->indexPath()
+                 + u"\u2069."_s);
     const QString repair
         = u"The list of pictures needs repair before it can change. Nothing has been deleted."_s;
     QCOMPARE(refusal([&] { store->collect({}); }), repair);
@@ -365,7 +367,8 @@ void AssetStoreTest::failedIndexWriteLeavesNoPicture()
         QFAIL("a picture was kept without its index");
     } catch (const DomainError &error) {
         // A sentence, never the system's error text.
-        QCOMPARE(error.message(), u"The picture could not be kept in "_s + assetsFolder() + u". Try again."_s);
+        QCOMPARE(error.message(),
+                 u"The picture could not be kept in \u2068"_s + assetsFolder() + u"\u2069. Try again."_s);
     }
 
     QVERIFY(store->entries().isEmpty());
@@ -389,7 +392,7 @@ void AssetStoreTest::dataReportsMissingPictures()
         store->data(asset.id);
         QFAIL("a missing file gave bytes");
     } catch (const DomainError &error) {
-        QCOMPARE(error.message(), u"“holiday.png” is missing from your pictures."_s);
+        QCOMPARE(error.message(), u"“\u2068holiday.png\u2069” is missing from your pictures."_s);
     }
 }
 
@@ -413,7 +416,7 @@ void AssetStoreTest::hostileFilesAreRefusedAtOnce()
             store->data(asset.id);
             QFAIL("bytes were read from what is no picture file");
         } catch (const DomainError &error) {
-            QCOMPARE(error.message(), u"“holiday.png” is missing from your pictures."_s);
+            QCOMPARE(error.message(), u"“\u2068holiday.png\u2069” is missing from your pictures."_s);
         }
         QVERIFY(QFileInfo(store->filePath(asset)).isSymLink() || QFileInfo::exists(store->filePath(asset)));
     }
@@ -425,7 +428,8 @@ void AssetStoreTest::hostileFilesAreRefusedAtOnce()
         QFAIL("a picture was added beside an index that was not read");
     } catch (const DomainError &error) {
         QCOMPARE(error.message(),
-                 u"Your pictures couldn't be read. They have been kept at "_s + store->indexPath() + u'.');
+                 u"Your pictures couldn't be read. They have been kept at \u2068"_s + store->indexPath()
+                     + u"\u2069."_s);
     }
 }
 

@@ -128,8 +128,8 @@ private Q_SLOTS:
         const QByteArray before = sha256(store.filePath());
 
         QCOMPARE(thrown([&] { store.load(); }),
-                 u"The list of customized folders couldn't be read. It has been kept at "_s + store.filePath()
-                     + u"."_s);
+                 u"The list of customized folders couldn't be read. It has been kept at \u2068"_s
+                     + store.filePath() + u"\u2069."_s);
         const QString repair = u"The list of customized folders needs repair. It has been kept."_s;
         QCOMPARE(thrown([&] { store.load(); }), repair);
         QCOMPARE(thrown([&] { store.remember(makeFolder(u"Projects"_s), u"sunset"_s, u"Sunset"_s); }),
@@ -161,8 +161,8 @@ private Q_SLOTS:
                               oneRecord(validFolder) + QByteArray(CustomizedFolderFile::maximumBytes, ' ')));
         }
         QCOMPARE(thrown([&] { store.load(); }),
-                 u"The list of customized folders couldn't be read. It has been kept at "_s + store.filePath()
-                     + u"."_s);
+                 u"The list of customized folders couldn't be read. It has been kept at \u2068"_s
+                     + store.filePath() + u"\u2069."_s);
         QVERIFY(store.entries().isEmpty());
         QVERIFY(QFileInfo::exists(store.filePath()));
     }
@@ -255,7 +255,7 @@ private Q_SLOTS:
         // A new folder at the old path is another folder.
         makeFolder(u"Projects"_s);
         QCOMPARE(thrown([&] { store.resolve(record); }),
-                 u"“Projects” has moved. Find it again to reset it."_s);
+                 u"“\u2068Projects\u2069” has moved. Find it again to reset it."_s);
     }
 
     void forgetWritesOnlyWhatChanged()
@@ -293,7 +293,7 @@ private Q_SLOTS:
         const QString unsaved
             = u"The list of customized folders couldn't be saved. Check that the disk has room "
               u"and that you may write to "_s
-            + u'“' + root() + u"”, then try again."_s;
+            + u"“\u2068"_s + root() + u"\u2069”, then try again."_s;
         QCOMPARE(thrown([&] { store.remember(makeFolder(u"Music"_s), std::nullopt, std::nullopt); }),
                  unsaved);
         QCOMPARE(thrown([&] { store.forget(before.first()); }), unsaved);

@@ -172,8 +172,9 @@ private Q_SLOTS:
             QVERIFY(grown.open(QIODevice::ReadWrite) && grown.resize(8'000'000));
         }
         const QFileInfo before(directory);
-        const QString sentence = u"“"_s + QFileInfo(folder).fileName()
-            + u"” holds a .directory file that is not a small, plain settings file, so its icon was left as "
+        const QString sentence = u"“\u2068"_s + QFileInfo(folder).fileName()
+            + u"\u2069” holds a .directory file that is not a small, plain settings file, so its icon was "
+              u"left as "
               u"it "
               u"was. Remove that file, then try again."_s;
         DesktopFolderIconSetter plasma({ u"KDE"_s });

@@ -253,11 +253,12 @@ private Q_SLOTS:
         const FolderIconEntry missing = shippedEntry(u"gone"_s, u"Icons/gone.png"_s, false);
         QVERIFY(m_delivery->isAvailable(missing));
         QCOMPARE(artworkFailure([&] { artwork.image(missing, 192); }),
-                 u"“GONE” is missing from this build."_s);
-        QCOMPARE(artworkFailure([&] { artwork.iconForApplying(missing); }), u"“GONE” couldn't be read."_s);
+                 u"“\u2068GONE\u2069” is missing from this build."_s);
+        QCOMPARE(artworkFailure([&] { artwork.iconForApplying(missing); }),
+                 u"“\u2068GONE\u2069” couldn't be read."_s);
         const FolderIconEntry missingFolder = shippedEntry(u"gone-folder"_s, u"Posters/gone.png"_s, true);
         QCOMPARE(artworkFailure([&] { artwork.image(missingFolder, 192); }),
-                 u"“GONE-FOLDER” couldn't be read."_s);
+                 u"“\u2068GONE-FOLDER\u2069” couldn't be read."_s);
         const FolderIconEntry broken = shippedEntry(u"broken"_s, u"Posters/broken.png"_s, true);
         QCOMPARE(artworkFailure([&] { artwork.image(broken, 192); }),
                  u"That file couldn't be read as an image."_s);

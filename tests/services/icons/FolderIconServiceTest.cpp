@@ -80,11 +80,12 @@ private Q_SLOTS:
                                      << u"Choose a folder on this computer."_s;
         QTest::newRow("file") << QUrl::fromLocalFile(path(u"notes.txt"_s)) << QString()
                               << u"That is a file. Drop a folder here, or add an image to use as an icon."_s;
-        QTest::newRow("gone") << QUrl::fromLocalFile(path(u"Gone"_s)) << QString()
-                              << u"“Gone” is no longer there. Drag it in from the file manager again."_s;
+        QTest::newRow("gone")
+            << QUrl::fromLocalFile(path(u"Gone"_s)) << QString()
+            << u"“\u2068Gone\u2069” is no longer there. Drag it in from the file manager again."_s;
         QTest::newRow("link to nothing")
             << QUrl::fromLocalFile(path(u"Broken link"_s)) << QString()
-            << u"“Broken link” is no longer there. Drag it in from the file manager again."_s;
+            << u"“\u2068Broken link\u2069” is no longer there. Drag it in from the file manager again."_s;
     }
 
     void validate()
@@ -123,17 +124,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("refused set")
             << Outcome::refused << true
-            << u"This computer refused to set the icon on “Projects”. Check the folder's permissions and try again."_s;
+            << u"This computer refused to set the icon on “\u2068Projects\u2069”. Check the folder's permissions and try again."_s;
         QTest::newRow("refused reset")
             << Outcome::refused << false
-            << u"This computer refused to reset the icon on “Projects”. Check the folder's permissions and try again."_s;
+            << u"This computer refused to reset the icon on “\u2068Projects\u2069”. Check the folder's permissions and try again."_s;
         QTest::newRow("no metadata service")
             << Outcome::noMetadataService << true
             << u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s;
-        QTest::newRow("settings file left alone") << Outcome::settingsFileRefused << true
-                                                  << u"“Projects” holds a .directory file that is not a "
-                                                     u"small, plain settings file, so its icon was "
-                                                     u"left as it was. Remove that file, then try again."_s;
+        QTest::newRow("settings file left alone")
+            << Outcome::settingsFileRefused << true
+            << u"“\u2068Projects\u2069” holds a .directory file that is not a "
+               u"small, plain settings file, so its icon was "
+               u"left as it was. Remove that file, then try again."_s;
         QTest::newRow("done") << Outcome::done << true << QString();
     }
 
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(
             thrown([&] { FolderIconService::keep(icon, blocked); }),
             u"The folder icon couldn't be saved. Check that the disk has room and that you may write to "_s
-                + u'“' + blocked + u"”, then try again."_s);
+                + u"“\u2068"_s + blocked + u"\u2069”, then try again."_s);
     }
 };
 

@@ -58,11 +58,12 @@ private Q_SLOTS:
             << "notes"
             << "fail"
             << "Evolution's memo lists couldn't be reached. Open Evolution, then connect again.";
-        QTest::newRow("mail folder missing") << "mail"
-                                             << "fail"
-                                             << "No mail folder was found at \u201C/home/test/Maildir\u201D. "
-                                                "Keep your inbox there as a Maildir, or "
-                                                "set MAILDIR, then connect again.";
+        QTest::newRow("mail folder missing")
+            << "mail"
+            << "fail"
+            << "No mail folder was found at \u201C\u2068/home/test/Maildir\u2069\u201D. "
+               "Keep your inbox there as a Maildir, or "
+               "set MAILDIR, then connect again.";
         QTest::newRow("address book unreachable")
             << "contacts"
             << "fail"

@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(m_applied.first().space.name, u"Studio"_s);
         QVERIFY(spaces->applied());
         QVERIFY(!spaces->failed());
-        QCOMPARE(spaces->message(), u"“Studio” is now a profile, and it is the active one."_s);
+        QCOMPARE(spaces->message(), u"“\u2068Studio\u2069” is now a profile, and it is the active one."_s);
         QCOMPARE(spaces->preview()->space.name, u"Studio"_s);
 
         spaces->read(space(u"Evening"_s));
@@ -263,7 +263,8 @@ private Q_SLOTS:
         spaces->read(write(u"blank.halvornspace"_s, SpaceFixtures::bytes(SpaceFixtures::space(u"  \n"_s))));
         waitForOutcome(*spaces);
         spaces->apply();
-        QCOMPARE(spaces->message(), u"“Imported Space” is now a profile, and it is the active one."_s);
+        QCOMPARE(spaces->message(),
+                 u"“\u2068Imported Space\u2069” is now a profile, and it is the active one."_s);
     }
 
     void choosesThroughTheOpenPanel()

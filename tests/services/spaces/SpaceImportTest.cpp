@@ -89,20 +89,20 @@ private Q_SLOTS:
         // The credential check runs before unknown widgets are left out.
         QTest::newRow("credential in an unknown widget")
             << bytes(space(u"x"_s, { widget(u"holoDeck"_s, { { u"password"_s, u"x"_s } }) }))
-            << u"That Space tries to carry a credential (“password”). It has not been opened."_s;
+            << u"That Space tries to carry a credential (“\u2068password\u2069”). It has not been opened."_s;
         QTest::newRow("credential with a capital")
             << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"Password"_s, u"x"_s } }) }))
-            << u"That Space tries to carry a credential (“Password”). It has not been opened."_s;
+            << u"That Space tries to carry a credential (“\u2068Password\u2069”). It has not been opened."_s;
         QTest::newRow("credential inside a longer key")
             << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"access_token"_s, u"x"_s } }) }))
-            << u"That Space tries to carry a credential (“access_token”). It has not been opened."_s;
+            << u"That Space tries to carry a credential (“\u2068access_token\u2069”). It has not been opened."_s;
         QTest::newRow("key as a word of its own")
             << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"private-key"_s, u"x"_s } }) }))
-            << u"That Space tries to carry a credential (“private-key”). It has not been opened."_s;
+            << u"That Space tries to carry a credential (“\u2068private-key\u2069”). It has not been opened."_s;
         QTest::newRow("credential with a NUL")
             << bytes(space(u"x"_s,
                            { widget(u"digitalClock"_s, { { u"to"_s + QChar(u'\0') + u"ken"_s, u"x"_s } }) }))
-            << u"That Space tries to carry a credential (“token”). It has not been opened."_s;
+            << u"That Space tries to carry a credential (“\u2068token\u2069”). It has not been opened."_s;
         QTest::newRow("151 widgets") << bytes(space(u"x"_s, widgets(151)))
                                      << u"That Space has more than 150 widgets in it."_s;
         // Counted before any is decoded, so unreadable ones count too.
@@ -218,7 +218,8 @@ private Q_SLOTS:
                        widget(u"holo"_s + QChar(u'\0') + u"Deck"_s) },
                      { image(u"a"_s, "nope") })
             << QStringList { u"a picture that didn't decode as an image"_s,
-                             u"an unknown widget (“holoDeck”)"_s, u"an unknown widget (“holoDeck”)"_s }
+                             u"an unknown widget (“\u2068holoDeck\u2069”)"_s,
+                             u"an unknown widget (“\u2068holoDeck\u2069”)"_s }
             << 0 << 1;
     }
     void leavesOutBadPicturesAndUnknownWidgets()

@@ -251,13 +251,15 @@ void FeedUpdaterTest::refuses_data()
             .arg(what);
     };
     QTest::newRow("parent name") << u"dotdot"_s
-                                 << refusal(u"its entry \u201c../x\u201d lies outside its folder"_s);
+                                 << refusal(
+                                        u"its entry \u201c\u2068../x\u2069\u201d lies outside its folder"_s);
     // "<home>" stands for the test's home folder.
-    QTest::newRow("absolute name") << u"absolute"_s
-                                   << refusal(
-                                          u"its entry \u201c<home>/absolute\u201d lies outside its folder"_s);
+    QTest::newRow("absolute name")
+        << u"absolute"_s
+        << refusal(u"its entry \u201c\u2068<home>/absolute\u2069\u201d lies outside its folder"_s);
     QTest::newRow("link out") << u"link"_s
-                              << refusal(u"its link \u201cshare\u201d leads outside its folder"_s);
+                              << refusal(
+                                     u"its link \u201c\u2068share\u2069\u201d leads outside its folder"_s);
     QTest::newRow("no program") << u"empty"_s << refusal(u"it holds no program to start (bin/halvorn)"_s);
     QTest::newRow("not newer at install")
         << u"older"_s

@@ -40,7 +40,8 @@ QString refusal(const QString &what)
 // The link `name` leads out of the folder.
 QString linkOut(const char *name)
 {
-    return refusal(u"its link \u201c%1\u201d leads outside its folder"_s.arg(QLatin1String(name)));
+    return refusal(
+        u"its link \u201c\u2068%1\u2069\u201d leads outside its folder"_s.arg(QLatin1String(name)));
 }
 
 // Writes the entries as update.tar.xz in the sandbox and unpacks them into its folder "new".
@@ -94,8 +95,8 @@ void UpdateArchiveTest::linksStayInside_data()
     // The writer would put a folder in the link's place, and a later link that climbs through
     // that name would climb from the top.
     const auto overLink = [](const char *name) {
-        return refusal(
-            u"its entry \u201c%1\u201d goes at or through one of its links"_s.arg(QLatin1String(name)));
+        return refusal(u"its entry \u201c\u2068%1\u2069\u201d goes at or through one of its links"_s.arg(
+            QLatin1String(name)));
     };
     QTest::newRow("a folder in the place of a link") << QList<Entry> { { "sub/", {}, {} },
                                                                        { "sub/deeper/", {}, {} },
@@ -111,7 +112,8 @@ void UpdateArchiveTest::linksStayInside_data()
         << QByteArray() << overLink("k/file");
     // The writer would leave the folder where the link was to go, and the link would be judged
     // where none is.
-    const QString linkOver = refusal(u"its link \u201ck\u201d stands in the place of another entry"_s);
+    const QString linkOver
+        = refusal(u"its link \u201c\u2068k\u2069\u201d stands in the place of another entry"_s);
     QTest::newRow("a link in the place of a folder") << QList<Entry> { { "sub/", {}, {} },
                                                                        { "sub/deeper/", {}, {} },
                                                                        { "k/", {}, {} },
@@ -175,17 +177,18 @@ void UpdateArchiveTest::saysWhatWasRefused_data()
     QTest::addColumn<QList<Entry>>("entries");
     // Empty when the update goes in.
     QTest::addColumn<QString>("refused");
-    QTest::newRow("a parent's name") << QList<Entry> { { "../x", "escaped", {} } }
-                                     << refusal(u"its entry \u201c../x\u201d lies outside its folder"_s);
+    QTest::newRow("a parent's name")
+        << QList<Entry> { { "../x", "escaped", {} } }
+        << refusal(u"its entry \u201c\u2068../x\u2069\u201d lies outside its folder"_s);
     QTest::newRow("an absolute name")
         << QList<Entry> { { "/tmp/halvorn-escaped", "escaped", {} } }
-        << refusal(u"its entry \u201c/tmp/halvorn-escaped\u201d lies outside its folder"_s);
+        << refusal(u"its entry \u201c\u2068/tmp/halvorn-escaped\u2069\u201d lies outside its folder"_s);
     QTest::newRow("a file twice") << QList<Entry> { { "x", "one", {} }, { "x", "two", {} } }
-                                  << refusal(u"it holds \u201cx\u201d twice"_s);
+                                  << refusal(u"it holds \u201c\u2068x\u2069\u201d twice"_s);
     QTest::newRow("a file twice, spelled apart")
         << QList<Entry> { { "lib/", {}, {} }, { "lib/x", "one", {} }, { "lib/./x", "two", {} } }
-        << refusal(u"it holds \u201clib/x\u201d twice"_s);
-    const QString both = refusal(u"it holds \u201cx\u201d both as a folder and as a file"_s);
+        << refusal(u"it holds \u201c\u2068lib/x\u2069\u201d twice"_s);
+    const QString both = refusal(u"it holds \u201c\u2068x\u2069\u201d both as a folder and as a file"_s);
     QTest::newRow("a folder, then a file of its name")
         << QList<Entry> { { "x/", {}, {} }, { "x", "one", {} } } << both;
     QTest::newRow("a file, then a folder of its name")
@@ -194,7 +197,7 @@ void UpdateArchiveTest::saysWhatWasRefused_data()
         << QList<Entry> { { "x/y", "one", {} }, { "x", "two", {} } } << both;
     QTest::newRow("a file, then a file inside it")
         << QList<Entry> { { "x", "one", {} }, { "x/y", "two", {} } }
-        << refusal(u"it puts \u201cx/y\u201d inside \u201cx\u201d, which is a file"_s);
+        << refusal(u"it puts \u201c\u2068x/y\u2069\u201d inside \u201c\u2068x\u2069\u201d, which is a file"_s);
     // The same folder again changes nothing.
     QTest::newRow("a folder twice") << QList<Entry> {
         { "x/", {}, {} }, { "x/", {}, {} }, { "x/y", "one", {} }

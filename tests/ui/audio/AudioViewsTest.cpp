@@ -183,9 +183,10 @@ private Q_SLOTS:
         MemorySoundMedia media;
         BackgroundSounds sounds(folder, &media);
         BackgroundSoundPanel panel(sounds);
-        QCOMPARE(panel.folderNote()->text(),
-                 u"To hear a sound of your own instead, put a file named after the preset, such as Rain.ogg, in "_qs
-                     + shown + u". The whole file loops."_qs);
+        QCOMPARE(
+            panel.folderNote()->text(),
+            u"To hear a sound of your own instead, put a file named after the preset, such as Rain.ogg, in \u2068"_qs
+                + shown + u"\u2069. The whole file loops."_qs);
     }
 
     void panelPlaysAndRestartsOnAPick()

@@ -37,7 +37,8 @@ SpacePreview samplePreview()
     preview.images.insert(u"background"_s, QByteArray());
     preview.images.insert(u"icon"_s, QByteArray());
     preview.missingApplications = { u"org.example.VeryLongApplicationNameThatDoesNotFitOnOneLine.Editor"_s };
-    preview.dropped = { u"a picture that wasn't readable"_s, u"an unknown widget (“holoDeck”)"_s };
+    preview.dropped
+        = { u"a picture that wasn't readable"_s, u"an unknown widget (“\u2068holoDeck\u2069”)"_s };
     return preview;
 }
 

@@ -170,9 +170,11 @@ private Q_SLOTS:
         QTest::newRow("folder") << u"folder"_s << u"That file couldn't be read as an image."_s;
         // A FIFO is refused at once; reading it would hang the window.
         QTest::newRow("fifo") << u"pipe"_s << u"That file couldn't be read as an image."_s;
-        QTest::newRow("gone") << u"gone.png"_s << u"“gone.png” is no longer there. Choose it again."_s;
+        QTest::newRow("gone") << u"gone.png"_s
+                              << u"“\u2068gone.png\u2069” is no longer there. Choose it again."_s;
         QTest::newRow("over the limit")
-            << u"film.png"_s << u"“film.png” is 22 MB. The largest picture this keeps is 21 MB."_s;
+            << u"film.png"_s
+            << u"“\u2068film.png\u2069” is 22 MB. The largest picture this keeps is 21 MB."_s;
     }
     void refusedFilesKeepThePicture()
     {

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(window.card().applyButton()->isEnabled());
         QTest::mouseClick(window.card().applyButton(), Qt::LeftButton);
 
-        QTRY_COMPARE(window.status(), u"“Projects” now uses Sunset."_s);
+        QTRY_COMPARE(window.status(), u"“\u2068Projects\u2069” now uses \u2068Sunset\u2069."_s);
         QCOMPARE(window.statusColour(), muted);
         QCOMPARE(window.model->customized().size(), 1);
         QCOMPARE(window.model->customized().first().path, projects);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         }
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                           list.partRect(0, FolderChangedList::reset).center());
-        QTRY_COMPARE(window.status(), u"“Work” is back to its normal icon."_s);
+        QTRY_COMPARE(window.status(), u"“\u2068Work\u2069” is back to its normal icon."_s);
         QCOMPARE(window.statusColour(), muted);
         QVERIFY(window.model->customized().isEmpty());
         QTRY_VERIFY(!window.picker->sidebar()->changedSection()->isVisibleTo(window.picker.get()));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         window.model->choose(QUrl::fromLocalFile(projects));
         window.model->setSelected(window.model->entries().first());
         QTest::mouseClick(window.card().resetButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.status(), u"“Projects” is back to its normal icon."_s);
+        QTRY_COMPARE(window.status(), u"“\u2068Projects\u2069” is back to its normal icon."_s);
         QCOMPARE(window.model->target(), std::optional(projects));
         QVERIFY(window.model->selected());
         QVERIFY(window.card().applyButton()->isEnabled());
@@ -534,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(window.dataFolder() + u"/customized-folders.json"_s),
                  "{\"version\": 2, \"folders\": []}");
         window.model->resetTarget();
-        QTRY_COMPARE(window.status(), u"“Projects” is back to its normal icon."_s);
+        QTRY_COMPARE(window.status(), u"“\u2068Projects\u2069” is back to its normal icon."_s);
         QVERIFY(!window.setter.icons.contains(projects));
     }
 
@@ -549,7 +549,7 @@ private Q_SLOTS:
         window.picker->resize(FolderIconPicker::minimumWidth, FolderIconPicker::minimumHeight);
         window.picker->show();
         // The list is read off the main thread: its sentence comes once the read is done.
-        QTRY_VERIFY(window.status().endsWith(longName + u"/customized-folders.json."_s));
+        QTRY_VERIFY(window.status().endsWith(longName + u"/customized-folders.json\u2069."_s));
         const QLabel &status = *window.card().statusLine();
         QWidget &searchBox = *window.picker->searchField()->parentWidget();
         const auto bottomOf = [&](const QWidget &widget) {
@@ -626,8 +626,8 @@ private Q_SLOTS:
         Window window(smallLibrary(), {}, hostile);
         window.picker->show();
         QTRY_COMPARE(window.status(),
-                     u"The list of customized folders couldn't be read. It has been kept at "_s
-                         + window.dataFolder() + u"/customized-folders.json."_s);
+                     u"The list of customized folders couldn't be read. It has been kept at \u2068"_s
+                         + window.dataFolder() + u"/customized-folders.json\u2069."_s);
         QVERIFY(window.model->customized().isEmpty());
         window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
         window.model->setSelected(window.model->entries().first());
@@ -736,7 +736,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("file");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("a folder") << false << u"“Projects” now uses Sunset."_s;
+        QTest::newRow("a folder") << false << u"“\u2068Projects\u2069” now uses \u2068Sunset\u2069."_s;
         QTest::newRow("a picture")
             << true << u"That is a file. Drop a folder here, or add an image to use as an icon."_s;
     }
@@ -784,7 +784,7 @@ private Q_SLOTS:
 
         window.model->setSelected(window.model->entries().first());
         QTest::keyClick(window.picker.get(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(window.status(), u"“Projects” now uses Sunset."_s);
+        QTRY_COMPARE(window.status(), u"“\u2068Projects\u2069” now uses \u2068Sunset\u2069."_s);
     }
 
     void chooseAsksForOneFolder()

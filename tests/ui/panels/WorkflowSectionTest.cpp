@@ -218,11 +218,11 @@ private Q_SLOTS:
                                    << QStringList { u"openFile notes.txt"_s, u"openFolder Projects"_s };
         QTest::newRow("one missing")
             << QStringList { u"notes.txt"_s } << QStringList { u"Old Report.pdf"_s }
-            << u"\u201cOld Report.pdf\u201d isn't there any more, so this workflow didn't run."_s
+            << u"\u201c\u2068Old Report.pdf\u2069\u201d isn't there any more, so this workflow didn't run."_s
             << QStringList();
         QTest::newRow("two missing")
             << QStringList { u"notes.txt"_s } << QStringList { u"a.txt"_s, u"b"_s }
-            << u"2 of this workflow's steps aren't there any more, so it didn't run: a.txt, b"_s
+            << u"2 of this workflow's steps aren't there any more, so it didn't run: \u2068a.txt\u2069, \u2068b\u2069"_s
             << QStringList();
         QTest::newRow("a program is only shown") << QStringList { u"tool.sh"_s } << QStringList() << QString()
                                                  << QStringList { u"reveal tool.sh"_s };

@@ -584,8 +584,9 @@ private Q_SLOTS:
         // Gone before it is read: the old picture stays and the user is told.
         files.answer = { folder.filePath(u"Vanished.png"_s) };
         section.chooseButton()->click();
-        QTRY_COMPARE(store.error(),
-                     std::optional(u"The picture could not be read: “Vanished.png” is not there."_s));
+        QTRY_COMPARE(
+            store.error(),
+            std::optional(u"The picture could not be read: “\u2068Vanished.png\u2069” is not there."_s));
         QCOMPARE(store.config().desktopOptions().backgroundImage, stored);
 
         // Not a picture: the store's sentence.
@@ -632,7 +633,7 @@ private Q_SLOTS:
         section.chooseButton()->click();
         const QString expected = *hostile == HostileFiles::Kind::sparse2GB
             ? store.assets().tooLarge(u"Harbour.png"_s, 2'000'000'000)
-            : u"The picture could not be read: “Harbour.png” is not a regular file."_s;
+            : u"The picture could not be read: “\u2068Harbour.png\u2069” is not a regular file."_s;
         QTRY_COMPARE(store.error(), std::optional(expected));
         QCOMPARE(store.config(), before);
     }

@@ -108,7 +108,8 @@ struct NoticeShell
     void runMissingStep() const { store->runWorkflow({ test.folder.filePath(u"Gone.txt"_s) }); }
 };
 
-const QString missingStep = u"\u201cGone.txt\u201d isn't there any more, so this workflow didn't run."_s;
+const QString missingStep
+    = u"\u201c\u2068Gone.txt\u2069\u201d isn't there any more, so this workflow didn't run."_s;
 
 // With HALVORN_TEST_RENDERS naming a folder, the notice is drawn there in both schemes.
 void keepNoticeRenders(QWidget &notice, const QString &name)

@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 #include "services/spaces/SpaceImportModel.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/PaintRecorder.h"
 #include "support/SpaceFixtures.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(apply->isEnabled());
         QStringList shown = texts(view);
         QVERIFY(shown.contains(u"Studio"_s));
-        QVERIFY(shown.contains(u"Says it was made by “Ana”"_s));
+        QVERIFY(shown.contains(u"Says it was made by “\u2068Ana\u2069”"_s));
         QVERIFY(shown.contains(u"1 widget"_s));
         QVERIFY(shown.contains(u"1 picture"_s));
         QVERIFY(shown.contains(u"Applied as a new profile, so yours is kept"_s));
@@ -112,8 +114,63 @@ private Q_SLOTS:
         QVERIFY(spaces->applied());
         QVERIFY(!apply->isEnabled());
         shown = texts(view);
-        QVERIFY(shown.contains(u"“Studio” is now a profile, and it is the active one."_s));
+        QVERIFY(shown.contains(u"“\u2068Studio\u2069” is now a profile, and it is the active one."_s));
         QVERIFY(shown.contains(u"Studio"_s));
+    }
+
+    // A name written right to left, first in the sentence that confirms it, leaves the sentence
+    // reading left to right: its opening quote at the left, its full stop at the right end.
+    void aRightToLeftNameKeepsTheSentenceInItsDirection()
+    {
+        const QString name = u"مساحة عربية 👩🏽‍💻 שלום"_s;
+        const auto spaces = model();
+        SpacePreview arabic = preview(1, 0);
+        arabic.space.name = name;
+        spaces->publish(arabic);
+        SpaceImportView view(*spaces);
+        view.resize(700, 600);
+        view.show();
+        spaces->apply();
+        QApplication::processEvents();
+        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        const auto outcome = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+            return label->isVisibleTo(label->window()) && label->text().endsWith(u"it is the active one."_s);
+        });
+        QVERIFY(outcome != labels.cend());
+        QLabel &label = **outcome;
+        // The name is whole in what the label holds, and so in what it tells a screen reader.
+        QVERIFY(label.text().contains(name));
+        QVERIFY(!label.text().isRightToLeft());
+
+        PaintRecorder drawn(label.size());
+        label.render(&drawn);
+        QList<PaintRecorder::Mark> runs;
+        for (const PaintRecorder::Mark &mark : drawn.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text && !mark.text.trimmed().isEmpty()) {
+                runs.append(mark);
+            }
+        }
+        QVERIFY(!runs.isEmpty());
+        const auto find = [&runs](auto holds) {
+            const auto found = std::find_if(runs.cbegin(), runs.cend(), holds);
+            return found == runs.cend() ? std::optional<PaintRecorder::Mark>() : std::optional(*found);
+        };
+        const auto sameLine = [](const PaintRecorder::Mark &a, const PaintRecorder::Mark &b) {
+            return a.rect.center().y() > b.rect.top() && a.rect.center().y() < b.rect.bottom();
+        };
+        const std::optional<PaintRecorder::Mark> opening
+            = find([](const PaintRecorder::Mark &mark) { return mark.text.contains(u'“'); });
+        const std::optional<PaintRecorder::Mark> stop
+            = find([](const PaintRecorder::Mark &mark) { return mark.text.endsWith(u"one."_s); });
+        QVERIFY(opening && stop);
+        for (const PaintRecorder::Mark &run : std::as_const(runs)) {
+            if (sameLine(run, *opening)) {
+                QVERIFY2(run.rect.left() >= opening->rect.left() - 0.5, qPrintable(run.text));
+            }
+            if (sameLine(run, *stop)) {
+                QVERIFY2(run.rect.right() <= stop->rect.right() + 0.5, qPrintable(run.text));
+            }
+        }
     }
 
     void describesThePreview_data()
@@ -124,7 +181,7 @@ private Q_SLOTS:
         QTest::newRow("three of each") << preview(3, 3) << QStringList { u"3 widgets"_s, u"3 pictures"_s }
                                        << QStringList { u"Left out"_s, u"Wants apps you don't have"_s };
         QTest::newRow("none") << preview(0, 0, u""_s) << QStringList { u"0 widgets"_s, u"No pictures"_s }
-                              << QStringList { u"Says it was made by “”"_s };
+                              << QStringList { u"Says it was made by “\u2068\u2069”"_s };
         SpacePreview partial = preview(1, 6);
         partial.dropped = { u"a picture that wasn't readable"_s, u"a picture that wasn't readable"_s };
         partial.missingApplications = { u"org.example.Editor"_s };

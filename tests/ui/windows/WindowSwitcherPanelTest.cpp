@@ -534,7 +534,7 @@ void WindowSwitcherPanelTest::showsThePinnedWindowOrSaysItIsMissing_data()
                                                                    { PinnedWindow::windowTitleKey, u"Gone"_s },
                                                                    { PinnedWindow::appNameKey, u"<i>Viewer</i>"_s } }
                                        << QStringList()
-                                       << u"The pinned window is not open. Open it in <i>Viewer</i>, then refresh."_s;
+                                       << u"The pinned window is not open. Open it in \u2068<i>Viewer</i>\u2069, then refresh."_s;
     QTest::newRow("closed, no app name") << SwitcherOptions { { PinnedWindow::bundleIdKey, viewer },
                                                                      { PinnedWindow::windowTitleKey, u"Gone"_s } }
                                          << QStringList()
