@@ -6,6 +6,7 @@
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
 #include "model/spaces/SpacePreview.h"
+#include "model/spaces/SpaceSharing.h"
 #include "platform/FilePicker.h"
 #include "platform/FolderIconSetter.h"
 #include "platform/Opener.h"
@@ -329,7 +330,9 @@ void ShellWindows::showSpaces()
 
 void ShellWindows::exportSpace()
 {
-    const QString profile = m_store.profile().name;
+    // The file is named as the Space it holds, without the secrets its name leaves out: a file's
+    // name travels with it.
+    const QString profile = SpaceSharing::withoutSecrets(m_store.profile().name).trimmed();
     FilePicker::Request request;
     request.save = true;
     request.suggestedName

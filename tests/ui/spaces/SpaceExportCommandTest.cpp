@@ -47,6 +47,27 @@ private Q_SLOTS:
                  u"The Space could not be saved because that folder does not exist; choose another place."_s);
     }
 
+    // A profile named with a token: neither the Space nor the name of its file carries it.
+    void aSecretInTheProfileNameStaysHome()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        const QString token = u"xoxb-1234567890-abcdefghij"_s;
+        DockConfiguration configuration = store.config();
+        configuration.profiles.first().name = u"Team "_s + token;
+        store.setConfig(configuration);
+        AnsweringFilePicker files;
+        const QString path = test.folder.filePath(u"Team.halvornspace"_s);
+        files.answer = { path };
+        ShellWindows windows(store, files);
+        windows.exportSpace();
+
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests.first().suggestedName, u"Team.halvornspace"_s);
+        QVERIFY(!readFile(path).contains(token.toUtf8()));
+        QCOMPARE(Space::fromJson(readFile(path)).name, u"Team "_s);
+    }
+
     void opensTheFirstSpaceOfTheFiles()
     {
         TestStore test;
