@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/common/UserLocale.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -25,6 +27,7 @@ struct AccessoryBattery
     // Ordered by name as people of the locale order names: by its collation, case aside, runs
     // of digits by their value ("Mouse 2" before "Mouse 10", "Émile Mouse" before "Zebra
     // Keyboard"); equal names keep their order. The first call loads the collation tables,
-    // tens of milliseconds when the disk cache is cold.
-    static void sort(QList<AccessoryBattery> &batteries, const QLocale &locale = QLocale());
+    // tens of milliseconds when the disk cache is cold. By default the user's collation (LC_COLLATE).
+    static void sort(QList<AccessoryBattery> &batteries,
+                     const QLocale &locale = UserLocale::of(UserLocale::Category::collate));
 };
