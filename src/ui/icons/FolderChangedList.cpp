@@ -115,31 +115,17 @@ private:
 
 const QString FolderChangedList::resetAction = u"Reset"_s;
 
-void ChangedFolders::setRecords(const QList<CustomizedFolder> &records)
-{
-    if (records == m_records) {
-        return;
-    }
-    beginResetModel();
-    m_records = records;
-    endResetModel();
-}
-
-int ChangedFolders::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_records.size());
-}
-
 QVariant ChangedFolders::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+    const CustomizedFolder *record = valueAt(index);
+    if (!record) {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return DisplayText::clipped(folderName(m_records.at(index.row())));
+        return DisplayText::clipped(folderName(*record));
     }
     if (role == Qt::AccessibleTextRole) {
-        return folderName(m_records.at(index.row()));
+        return folderName(*record);
     }
     return {};
 }
@@ -173,7 +159,7 @@ QStringList FolderChangedList::rowActions(int) const
 void FolderChangedList::doRowAction(int row, const QString &action)
 {
     if (action == resetAction && row >= 0 && row < rowCount()) {
-        Q_EMIT resetRequested(m_folders->records().at(row));
+        Q_EMIT resetRequested(m_folders->values().at(row));
     }
 }
 

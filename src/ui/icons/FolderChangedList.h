@@ -2,27 +2,17 @@
 
 #include "model/icons/CustomizedFolder.h"
 #include "ui/panels/sections/RowList.h"
-
-#include <QAbstractListModel>
-#include <QList>
+#include "ui/panels/sections/ValueListModel.h"
 
 // The folders whose icon was changed, newest first: each one's own name and its record.
-class ChangedFolders : public QAbstractListModel
+class ChangedFolders : public ValueListModel<CustomizedFolder>
 {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using ValueListModel::ValueListModel;
 
-    const QList<CustomizedFolder> &records() const { return m_records; }
-    // Takes the records in one step; the same records again change nothing.
-    void setRecords(const QList<CustomizedFolder> &records);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<CustomizedFolder> m_records;
 };
 
 // The folder icons sidebar's list of changed folders, however many: each row the folder's name,

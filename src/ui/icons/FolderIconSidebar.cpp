@@ -147,7 +147,7 @@ void FolderIconSidebar::showChanged()
     QPalette captionPalette = m_caption->palette();
     captionPalette.setColor(QPalette::WindowText, ThemeColor::muted().resolve(Theme::scheme(palette())));
     m_caption->setPalette(captionPalette);
-    m_list->folders().setRecords(records);
+    m_list->folders().setValues(records);
 }
 
 void FolderIconSidebar::changeEvent(QEvent *event)

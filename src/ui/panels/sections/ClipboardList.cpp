@@ -17,31 +17,13 @@
 
 using namespace Qt::StringLiterals;
 
-void ClipboardEntries::setEntries(const QList<ClipboardEntry> &entries)
-{
-    if (entries == m_entries) {
-        return;
-    }
-    beginResetModel();
-    m_entries = entries;
-    endResetModel();
-}
-
-int ClipboardEntries::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
 QVariant ClipboardEntries::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
-        return {};
-    }
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const ClipboardEntry &entry = m_entries.at(index.row());
+    const ClipboardEntry *entry = valueAt(index);
+    if (entry && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)) {
         // A display length of the title is more than any reader needs of a copy.
-        ClipboardEntry start = entry;
-        start.value = entry.value.left(2 * DisplayText::maximumLength);
+        ClipboardEntry start = *entry;
+        start.value = entry->value.left(2 * DisplayText::maximumLength);
         return DisplayText::clipped(ClipboardRow::title(start));
     }
     return {};
@@ -66,7 +48,7 @@ ClipboardList::ClipboardList(ClipboardPanelModel &model, ClipboardStore &store, 
         m_rows->forget();
         // The pictures of the entries still listed stay.
         QHash<QString, Picture> kept;
-        for (const ClipboardEntry &entry : m_entries->entries()) {
+        for (const ClipboardEntry &entry : m_entries->values()) {
             if (const auto found = m_pictures.find(entry.imageFile); found != m_pictures.end()) {
                 kept.insert(entry.imageFile, std::move(found.value()));
             }

@@ -2,8 +2,8 @@
 
 #include "services/clipboard/ClipboardEntry.h"
 #include "ui/panels/sections/RowList.h"
+#include "ui/panels/sections/ValueListModel.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QHash>
@@ -18,22 +18,14 @@ class Opener;
 class QAction;
 
 // The remembered copies the clipboard panel lists, newest first.
-class ClipboardEntries : public QAbstractListModel
+class ClipboardEntries : public ValueListModel<ClipboardEntry>
 {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using ValueListModel::ValueListModel;
 
-    const QList<ClipboardEntry> &entries() const { return m_entries; }
-    // Takes the entries in one step; the same entries again change nothing.
-    void setEntries(const QList<ClipboardEntry> &entries);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<ClipboardEntry> m_entries;
 };
 
 // The clipboard panel's rows, as many as the chosen group holds, drawn as cards (ClipboardRow);
@@ -56,7 +48,7 @@ public:
     ~ClipboardList() override;
 
     ClipboardEntries &entries() const { return *m_entries; }
-    const ClipboardEntry &entry(int row) const { return m_entries->entries().at(row); }
+    const ClipboardEntry &entry(int row) const { return m_entries->values().at(row); }
     QDateTime now() const { return m_now(); }
     // The entry's picture, decoded off the main thread the first time its row is drawn; null
     // until then, and when it cannot be shown.

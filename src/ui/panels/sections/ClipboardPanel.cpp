@@ -217,10 +217,10 @@ void ClipboardPanel::placeSegments()
 void ClipboardPanel::showRows()
 {
     const QList<ClipboardEntry> shown = m_model->shown();
-    if (shown == m_list->entries().entries()) {
+    if (shown == m_list->entries().values()) {
         // Only the times may have moved on.
         m_list->viewport()->update();
         return;
     }
-    m_list->entries().setEntries(shown);
+    m_list->entries().setValues(shown);
 }

@@ -155,34 +155,19 @@ private:
 const QString FileList::revealAction = u"Show in Folder"_s;
 const QString FileList::removeAction = u"Remove reference from shelf"_s;
 
-void FileListModel::setFiles(const QList<QUrl> &files)
-{
-    if (files == m_files) {
-        return;
-    }
-    beginResetModel();
-    m_files = files;
-    endResetModel();
-}
-
-int FileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_files.size());
-}
-
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+    const QUrl *url = valueAt(index);
+    if (!url) {
         return {};
     }
-    const QUrl &url = m_files.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText::clipped(url.fileName());
+        return DisplayText::clipped(url->fileName());
     case Qt::AccessibleTextRole:
-        return url.fileName();
+        return url->fileName();
     case urlRole:
-        return url;
+        return *url;
     default:
         return {};
     }
@@ -198,7 +183,7 @@ FileList::FileList(bool removable, int limit, QWidget *parent)
     setAccessibleName(u"Files"_s);
     // A new listing keeps the previews of the files still listed.
     connect(m_files, &QAbstractItemModel::modelReset, this, [this] {
-        const QList<QUrl> &files = m_files->files();
+        const QList<QUrl> &files = m_files->values();
         keepThumbnails(QSet<QUrl>(files.cbegin(), files.cend()));
     });
 }
@@ -225,7 +210,7 @@ QRect FileList::partRect(int row, Part part) const
 
 QUrl FileList::urlOf(int row) const
 {
-    return row >= 0 && row < m_files->rowCount() ? m_files->files().at(row) : QUrl();
+    return row >= 0 && row < m_files->rowCount() ? m_files->values().at(row) : QUrl();
 }
 
 FileThumbnail &FileList::thumbnail(int row)
@@ -248,7 +233,7 @@ FileThumbnail &FileList::thumbnail(int row)
     auto *made = new FileThumbnail(url, thumbnailSide, this);
     m_thumbnails.insert(url, made);
     connect(made, &FileThumbnail::answered, this, [this, made] {
-        const qsizetype row = m_files->files().indexOf(made->url());
+        const qsizetype row = m_files->values().indexOf(made->url());
         if (row >= 0) {
             viewport()->update(rowRect(int(row)));
         }

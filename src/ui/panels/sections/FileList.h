@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/panels/sections/RowList.h"
+#include "ui/panels/sections/ValueListModel.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -11,7 +11,7 @@
 class FileThumbnail;
 
 // The files listed, one row each: the file's name to show and its URL.
-class FileListModel : public QAbstractListModel
+class FileListModel : public ValueListModel<QUrl>
 {
     Q_OBJECT
 
@@ -21,17 +21,9 @@ public:
         urlRole = Qt::UserRole + 1,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ValueListModel::ValueListModel;
 
-    const QList<QUrl> &files() const { return m_files; }
-    // Takes the new listing in one step; the same listing again changes nothing.
-    void setFiles(const QList<QUrl> &files);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<QUrl> m_files;
 };
 
 // The files section's rows, as many as the listing holds, drawn as its buttons look: the file's

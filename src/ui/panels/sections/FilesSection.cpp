@@ -174,7 +174,7 @@ void FilesSection::showList()
     m_error->setVisible(!m_listing->error().isEmpty());
     const QList<QUrl> &files = m_listing->files();
     m_empty->setVisible(files.isEmpty());
-    m_list->files().setFiles(files);
+    m_list->files().setValues(files);
     // No files take no room and no spacing.
     m_list->setVisible(!files.isEmpty());
 }
