@@ -148,6 +148,28 @@ private Q_SLOTS:
         QVERIFY(BoundedFile::reason(result, "that file").isEmpty());
     }
 
+    // The bytes take no more room than the file: a caller may keep them for the program's life.
+    void holdsNoRoomBeyondTheFile_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("within the first read") << qint64(20'000);
+        QTest::newRow("a little past a doubling") << qint64(344'000);
+        QTest::newRow("a megabyte and a byte") << qint64(1024 * 1024 + 1);
+    }
+    void holdsNoRoomBeyondTheFile()
+    {
+        QFETCH(qint64, size);
+        const QString path = m_dir.filePath("kept");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(size, 'k'));
+        file.close();
+        const BoundedFile::Result result = BoundedFile::read(path, 8 * 1024 * 1024);
+        QVERIFY(result);
+        QCOMPARE(result.bytes.size(), size);
+        QCOMPARE(result.bytes.capacity(), size);
+    }
+
     void theLimitHoldsWhateverSizeTheFileClaims()
     {
         // Files of the proc file system say they are empty and are not.

@@ -26,5 +26,7 @@ std::optional<QByteArray> FileDescriptor::readUpTo(qsizetype most) const
         filled += qsizetype(got);
     }
     bytes.truncate(filled);
+    // The room grown for a longer file is given back: a caller may keep the bytes for good.
+    bytes.squeeze();
     return bytes;
 }
