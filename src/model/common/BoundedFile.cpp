@@ -47,26 +47,41 @@ Result openFailed(int error, Links links)
 
 } // namespace
 
-Result read(const QString &path, qint64 limit, Links links)
+Opened open(const QString &path, qint64 limit, Links links)
 {
     const int flags
         = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), flags));
+    Opened opened;
+    FileDescriptor file(::open(QFile::encodeName(path).constData(), flags));
     if (!file) {
-        return openFailed(errno, links);
+        opened.result = openFailed(errno, links);
+        return opened;
     }
     struct stat status
     { };
-    if (::fstat(file.get(), &status) != 0) {
-        return refused(Refusal::unreadable, errno);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return refused(Refusal::notAFile);
-    }
     limit = std::max<qint64>(0, limit);
-    if (status.st_size > limit) {
-        return tooLarge(status.st_size, limit);
+    if (::fstat(file.get(), &status) != 0) {
+        opened.result = refused(Refusal::unreadable, errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        opened.result = refused(Refusal::notAFile);
+    } else if (status.st_size > limit) {
+        opened.result = tooLarge(status.st_size, limit);
+    } else {
+        opened.result.size = status.st_size;
+        opened.result.limit = limit;
+        opened.file = std::move(file);
     }
+    return opened;
+}
+
+Result read(const QString &path, qint64 limit, Links links)
+{
+    Opened opened = open(path, limit, links);
+    if (!opened.result) {
+        return opened.result;
+    }
+    const FileDescriptor &file = opened.file;
+    limit = opened.result.limit;
     // One byte past the limit tells a file that grew beyond it since, or one that says it is
     // smaller than it is (the files of /proc say they are empty).
     std::optional<QByteArray> bytes = file.readUpTo(qsizetype(limit) + 1);
@@ -82,7 +97,7 @@ Result read(const QString &path, qint64 limit, Links links)
     }
     // A file that says how large it is must give all of it: one cut short while it was read
     // is not taken for the whole.
-    if (bytes->size() < status.st_size) {
+    if (bytes->size() < opened.result.size) {
         return refused(Refusal::unreadable, EIO);
     }
     Result result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/common/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -49,6 +51,18 @@ struct Result
 };
 
 Result read(const QString &path, qint64 limit, Links links = Links::follow);
+
+// The file opened and checked as `read` checks it, but not read: for a reader that maps the file
+// or opens it again by its descriptor (/proc/self/fd), so that what it reads is the file checked.
+struct Opened
+{
+    // Open only when the file may be read.
+    FileDescriptor file { -1 };
+    // The refusal, or the file's size (`bytes` stays empty).
+    Result result;
+};
+
+Opened open(const QString &path, qint64 limit, Links links = Links::follow);
 
 // Why `subject` (a noun phrase such as "that file") was not read, as a clause for the user to
 // end a sentence with, without its full stop: never a system's error text. Empty when it was read.

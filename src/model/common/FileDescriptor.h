@@ -21,6 +21,20 @@ public:
     }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
+    FileDescriptor(FileDescriptor &&other) noexcept
+        : m_descriptor(other.release())
+    {
+    }
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other) {
+            if (m_descriptor >= 0) {
+                ::close(m_descriptor);
+            }
+            m_descriptor = other.release();
+        }
+        return *this;
+    }
 
     int get() const { return m_descriptor; }
     // Hands the descriptor on; it is no longer closed here.

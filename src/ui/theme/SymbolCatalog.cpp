@@ -33,9 +33,12 @@ const QString dashedCircle = u"dashed-circle"_s;
 const QString materialFile = u"fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s;
 constexpr qint64 largestFontFile = 8 * 1024 * 1024;
 
-// The icon font, read from its file and given to the program's own font list, so that the
-// symbols draw whatever fonts the user's font settings list: a fontconfig set-up that leaves
-// the font out would otherwise leave every control drawn with a symbol blank.
+// The icon font, given to the program's own font list, so that the symbols draw whatever fonts
+// the user's font settings list: a fontconfig set-up that leaves the font out would otherwise leave
+// every control drawn with a symbol blank. The font is registered by the descriptor of the file
+// as checked, kept open for the program's life: FreeType opens it again through /proc and maps
+// it, so what it reads is the regular file checked, and only the pages of the glyphs drawn are
+// resident, shared with every other program that draws the font.
 void loadMaterialFont()
 {
     static bool loaded = false;
@@ -50,16 +53,20 @@ void loadMaterialFont()
     if (!paths.contains(installed)) {
         paths.append(installed);
     }
+    // The font list is filled first: a font added before it is loses to a system copy of the same
+    // face (such as the package's WOFF2, which FreeType unpacks whole into memory) listed after it.
+    QFontDatabase::families();
     for (const QString &path : std::as_const(paths)) {
-        const BoundedFile::Result read = BoundedFile::read(path, largestFontFile);
-        if (!read) {
-            if (read.refusal != BoundedFile::Refusal::missing) {
+        BoundedFile::Opened opened = BoundedFile::open(path, largestFontFile);
+        if (!opened.result) {
+            if (opened.result.refusal != BoundedFile::Refusal::missing) {
                 qCWarning(lcTheme).noquote() << "The symbol font was not loaded from" << path << "because"
-                                             << BoundedFile::reason(read, u"the file"_s);
+                                             << BoundedFile::reason(opened.result, u"the file"_s);
             }
             continue;
         }
-        if (QFontDatabase::addApplicationFontFromData(read.bytes) >= 0) {
+        if (QFontDatabase::addApplicationFont(u"/proc/self/fd/"_s + QString::number(opened.file.get())) >= 0) {
+            opened.file.release();
             return;
         }
         qCWarning(lcTheme).noquote() << "The symbol font at" << path << "is not a font.";
