@@ -494,9 +494,9 @@ private Q_SLOTS:
 
     // The large libraries (calendar service client, media framework and encoder, HEIC decoder,
     // the sound server's client with the sound file codecs behind it, GIO's settings, the
-    // keyring's client and the update archive's reader) are loaded only for the views and work
-    // that need them, the web engine never, and the calendar service is not started for a dock
-    // that shows no calendar.
+    // keyring's client, the update archive's reader and the signature check's libcrypto) are
+    // loaded only for the views and work that need them, the web engine never, and the calendar
+    // service is not started for a dock that shows no calendar.
     void loadsTheCalendarOnlyForACalendarWidget()
     {
         const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
@@ -504,7 +504,7 @@ private Q_SLOTS:
                                   "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine",
                                   "libpulse",       "libsndfile",       "libFLAC",     "libvorbis",
                                   "libopus",        "libmpg123",        "libmp3lame",  "libgio-2.0",
-                                  "libsecret-1",    "libarchive" };
+                                  "libsecret-1",    "libarchive",       "libcrypto" };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());

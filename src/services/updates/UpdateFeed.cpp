@@ -2,15 +2,13 @@
 
 #include "model/common/StrictBase64.h"
 #include "services/updates/UpdateEligibility.h"
+#include "services/updates/UpdateSignature.h"
 
 #include <QXmlStreamReader>
-#include <memory>
-#include <openssl/evp.h>
 
 namespace {
 
 constexpr qsizetype edSignatureLength = 64;
-constexpr qsizetype edKeyLength = 32;
 
 bool isDecimal(const QString &text)
 {
@@ -97,21 +95,9 @@ std::optional<QList<UpdateItem>> parse(const QByteArray &document, const QUrl &f
 
 bool verify(QByteArrayView message, const QByteArray &signature, const QByteArray &publicKey)
 {
-    if (signature.size() != edSignatureLength || publicKey.size() != edKeyLength) {
-        return false;
-    }
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()), edKeyLength),
-        &EVP_PKEY_free);
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            edSignatureLength, reinterpret_cast<const unsigned char *>(message.data()),
-                            size_t(message.size()))
-        == 1;
+    // Without the module nothing is taken for signed.
+    const UpdateSignature *checker = UpdateSignature::load();
+    return checker && checker->verify(message, signature, publicKey);
 }
 
 } // namespace UpdateFeed
