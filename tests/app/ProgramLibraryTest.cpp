@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <cstring>
+#include <elf.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +77,37 @@ private Q_SLOTS:
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
                  python.readAllStandardError().constData());
+    }
+
+    // The loader reads every relocation of the library at start, and what it read stays resident
+    // for as long as the program runs: the ten thousand relative ones are packed (DT_RELR), some
+    // 5 KB in place of 260.
+    void relativeRelocationsArePacked()
+    {
+        QFile file(QStringLiteral(HALVORN_PROGRAM_LIBRARY));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const uchar *bytes = file.map(0, file.size());
+        QVERIFY(bytes);
+        Elf64_Ehdr header;
+        std::memcpy(&header, bytes, sizeof header);
+        QVERIFY(std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64);
+        bool packed = false;
+        bool relativeInRela = false;
+        for (int i = 0; i < header.e_phnum; ++i) {
+            Elf64_Phdr segment;
+            std::memcpy(&segment, bytes + header.e_phoff + qint64(i) * header.e_phentsize, sizeof segment);
+            if (segment.p_type != PT_DYNAMIC) {
+                continue;
+            }
+            for (quint64 at = 0; at + sizeof(Elf64_Dyn) <= segment.p_filesz; at += sizeof(Elf64_Dyn)) {
+                Elf64_Dyn entry;
+                std::memcpy(&entry, bytes + segment.p_offset + at, sizeof entry);
+                packed = packed || entry.d_tag == DT_RELR;
+                relativeInRela = relativeInRela || (entry.d_tag == DT_RELACOUNT && entry.d_un.d_val > 0);
+            }
+        }
+        QVERIFY(packed);
+        QVERIFY(!relativeInRela);
     }
 };
 
