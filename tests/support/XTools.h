@@ -27,18 +27,10 @@ inline QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The first shown window whose name matches, with its place on the screen; empty when none is.
-inline QRect windowNamed(const QString &name)
+// A window's place and size on the screen, by the X server.
+inline QRect placeOf(quint64 window)
 {
-    const QString id
-        = run(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), name })
-              .split(u'\n', Qt::SkipEmptyParts)
-              .value(0);
-    if (id.isEmpty()) {
-        return {};
-    }
-    const QString out = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), id });
+    const QString out = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window) });
     const auto number = [&](const QString &label) {
         return QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s+(-?\\d+)"))
             .match(out)
@@ -47,6 +39,17 @@ inline QRect windowNamed(const QString &name)
     };
     return QRect(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
                  number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+}
+
+// The first shown window whose name matches, with its place on the screen; empty when none is.
+inline QRect windowNamed(const QString &name)
+{
+    const QString id
+        = run(QStringLiteral("xdotool"),
+              { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name })
+              .split(u'\n', Qt::SkipEmptyParts)
+              .value(0);
+    return id.isEmpty() ? QRect() : placeOf(id.toULongLong());
 }
 
 // Where a menu of any program shows on the display in $DISPLAY, empty while none does: a shown

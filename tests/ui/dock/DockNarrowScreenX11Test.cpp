@@ -29,15 +29,7 @@ const QStringList everyday { u"applications"_s,      u"digitalClock"_s, u"analog
 // The window's place and size as the X server has it, in pixels.
 QRect serverGeometry(const QWidget &window)
 {
-    const QString out = run(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(XTools::serverOrigin(quint32(window.winId())),
-                 QSize(number(u"Width"_s), number(u"Height"_s)));
+    return QRect(XTools::serverOrigin(quint32(window.winId())), XTools::placeOf(window.winId()).size());
 }
 
 // A rectangle of the view's points, in the screen's pixels where the X server shows the window.

@@ -5,6 +5,7 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "support/XMonitors.h"
+#include "support/XTools.h"
 #include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/MenuBarPanel.h"
@@ -12,8 +13,6 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -21,23 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The window's place and size on the screen, by the X server.
-QRect placeOf(const QWidget &window)
-{
-    QProcess process;
-    process.start(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
-    process.waitForFinished(20000);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
-}
 
 QString text(const QRect &rect)
 {
@@ -117,7 +99,8 @@ private Q_SLOTS:
             shown->move(frame.topLeft());
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
-        QTRY_VERIFY2(away.contains(placeOf(*shown)), qPrintable(text(placeOf(*shown))));
+        QTRY_VERIFY2(away.contains(XTools::placeOf(shown->winId())),
+                     qPrintable(text(XTools::placeOf(shown->winId()))));
         QTest::qWait(200);
 
         QVERIFY(XMonitors::remove(u"right"_s));
@@ -129,11 +112,12 @@ private Q_SLOTS:
         const double margin = window == u"widget panel" ? WidgetPanelPlacement::margin : 0;
         const QRect left = QApplication::primaryScreen()->availableGeometry();
         const QRect inside = left.adjusted(int(margin), int(margin), -int(margin), -int(margin));
-        QTRY_VERIFY2_WITH_TIMEOUT(inside.contains(placeOf(*shown)),
-                                  qPrintable(text(placeOf(*shown)) + u" outside "_s + text(inside)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            inside.contains(XTools::placeOf(shown->winId())),
+            qPrintable(text(XTools::placeOf(shown->winId())) + u" outside "_s + text(inside)), 10000);
         QVERIFY(shown->isVisible());
         if (window == u"widget panel") {
-            QCOMPARE(placeOf(*shown).right(), inside.right());
+            QCOMPARE(XTools::placeOf(shown->winId()).right(), inside.right());
         }
     }
 };

@@ -1,10 +1,10 @@
 #include "support/TestStore.h"
+#include "support/XTools.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/ShellWindows.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,23 +16,6 @@ void libraryXdotool(const QStringList &arguments)
     QProcess process;
     process.start(u"xdotool"_s, arguments);
     QVERIFY(process.waitForFinished(20000));
-}
-
-// The window's place and size on the screen, by the X server.
-QRect libraryPlaceOf(const QWidget &window)
-{
-    QProcess process;
-    process.start(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
-    process.waitForFinished(20000);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
 }
 
 } // namespace
@@ -80,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTest::qWait(500);
-        const QRect before = libraryPlaceOf(*window);
+        const QRect before = XTools::placeOf(window->winId());
         QVERIFY(before.width() >= 820 && before.height() >= 448);
 
         // A corner is rounded: its grip is reached a little further in, inside the window's shape.
@@ -102,7 +85,7 @@ private Q_SLOTS:
         }
         libraryXdotool({ u"mouseup"_s, u"1"_s });
         const QRect wanted(before.topLeft() + change.topLeft(), before.size() + change.size());
-        QTRY_COMPARE(libraryPlaceOf(*window), wanted);
+        QTRY_COMPARE(XTools::placeOf(window->winId()), wanted);
         window->close();
     }
 };

@@ -1,3 +1,4 @@
+#include "support/ShownShellWindow.h"
 #include "support/TestStore.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsView.h"
@@ -10,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -101,34 +101,7 @@ private Q_SLOTS:
             docks.append(dock);
         }
         windows.setDockFrames([&docks] { return docks; });
-        const std::function<QWidget *()> open = [&]() -> QWidget * {
-            if (window == u"settings") {
-                windows.showSettings();
-                return windows.settingsWindow();
-            }
-            if (window == u"onboarding") {
-                windows.showOnboarding();
-                return windows.onboardingWindow();
-            }
-            if (window == u"library") {
-                windows.showLibrary();
-                return windows.libraryWindow();
-            }
-            if (window == u"folderIcons") {
-                windows.showFolderIcons();
-                return windows.folderIconWindow();
-            }
-            if (window == u"editor") {
-                windows.editWidget(widget);
-                return windows.editorWindow();
-            }
-            if (window == u"appIcon") {
-                windows.editAppIcon(u"/usr/share/applications/editor.desktop"_s, u"Editor"_s);
-                return windows.appIconWindow();
-            }
-            windows.showSpaces();
-            return windows.spaceWindow();
-        };
+        const auto open = [&] { return showShellWindow(windows, window, widget); };
 
         QWidget *shown = open();
         QVERIFY(shown);

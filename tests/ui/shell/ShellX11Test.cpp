@@ -4,8 +4,10 @@
 #include "platform/x11/X11HotKeys.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "support/RecordingOpener.h"
+#include "support/ShownShellWindow.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
+#include "support/XTools.h"
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/CommandBarRow.h"
 #include "ui/commandbar/CommandBarView.h"
@@ -25,7 +27,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,20 +58,6 @@ void press(const QString &keys)
 quint64 focusedWindow()
 {
     return runProgram(u"xdotool"_s, { u"getwindowfocus"_s }).toULongLong();
-}
-
-// The window's place and size on the screen, by the X server.
-QRect shellPlaceOf(const QWidget &window)
-{
-    const QString out = runProgram(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
 }
 
 // One property of a window as xprop prints it.
@@ -491,7 +478,7 @@ private Q_SLOTS:
         // 640 × 58, centred, its top a third of the visible height down.
         const QRect visible = QApplication::primaryScreen()->availableGeometry();
         QCOMPARE(visible, QRect(0, 0, 1200, 900));
-        QTRY_COMPARE(shellPlaceOf(*bar.window()), QRect(280, 300, 640, 58));
+        QTRY_COMPARE(XTools::placeOf(bar.window()->winId()), QRect(280, 300, 640, 58));
 
         runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
         QTRY_COMPARE(bar.model()->query(), u"al"_s);
@@ -500,8 +487,9 @@ private Q_SLOTS:
         QCOMPARE(bar.model()->results().at(0).title, u"Alder"_s);
         const int count = int(bar.model()->results().size());
         // The window grew to show them, its top in place.
-        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 1 + std::min(46 * count + 10, 360));
-        QCOMPARE(shellPlaceOf(*bar.window()).top(), 300);
+        QTRY_COMPARE(XTools::placeOf(bar.window()->winId()).height(),
+                     58 + 1 + std::min(46 * count + 10, 360));
+        QCOMPARE(XTools::placeOf(bar.window()->winId()).top(), 300);
         QCOMPARE(bar.model()->selection(), 0);
         press(u"Down"_s);
         QTRY_COMPARE(bar.model()->selection(), 1);
@@ -621,7 +609,7 @@ private Q_SLOTS:
 
         // A click on another window leaves the bar where it is.
         showByHotKey();
-        const QRect other = shellPlaceOf(*bar.window()).translated(0, -200);
+        const QRect other = XTools::placeOf(bar.window()->winId()).translated(0, -200);
         runProgram(u"xdotool"_s,
                    { u"mousemove"_s, QString::number(other.left() + 20),
                      QString::number(std::max(5, other.top())), u"click"_s, u"1"_s });
@@ -708,40 +696,13 @@ private Q_SLOTS:
         DialogFilePicker files;
         ShellWindows windows(store, files);
         const DockWidget widget = store.widgets().value(0);
-        const std::function<QWidget *()> open = [&]() -> QWidget * {
-            if (window == u"settings") {
-                windows.showSettings();
-                return windows.settingsWindow();
-            }
-            if (window == u"onboarding") {
-                windows.showOnboarding();
-                return windows.onboardingWindow();
-            }
-            if (window == u"library") {
-                windows.showLibrary();
-                return windows.libraryWindow();
-            }
-            if (window == u"folderIcons") {
-                windows.showFolderIcons();
-                return windows.folderIconWindow();
-            }
-            if (window == u"editor") {
-                windows.editWidget(widget);
-                return windows.editorWindow();
-            }
-            if (window == u"appIcon") {
-                windows.editAppIcon(u"/usr/share/applications/editor.desktop"_s, u"Editor"_s);
-                return windows.appIconWindow();
-            }
-            windows.showSpaces();
-            return windows.spaceWindow();
-        };
+        const auto open = [&] { return showShellWindow(windows, window, widget); };
 
         QPointer<QWidget> first = open();
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
-        QTRY_COMPARE(shellPlaceOf(*first).size(), size);
+        QTRY_COMPARE(XTools::placeOf(first->winId()).size(), size);
         QVERIFY2(offersButton(*first, maximiseButton) == buttons,
                  qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
         QVERIFY2(offersButton(*first, minimiseButton) == buttons,

@@ -38,23 +38,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The window's place and size on the screen, by the X server.
-QRect panelPlaceOf(const QWidget &window)
-{
-    QProcess process;
-    process.start(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
-    process.waitForFinished(20000);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
-}
-
 // How far two pictures of one size are apart: the share of pixels whose colour differs by more
 // than `threshold` in some channel, and the mean difference over all channels.
 struct Difference
@@ -416,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.presentation().driver().isRunning());
         QTest::qWait(200);
-        const QRect before = panelPlaceOf(window);
+        const QRect before = XTools::placeOf(window.winId());
 
         const int divider = window.panel().topAreaBottom();
         const int middle = int(WidgetPanel::panelWidth / 2);
@@ -438,10 +421,10 @@ private Q_SLOTS:
         }
         xdotool({ u"mouseup"_s, u"1"_s });
         if (moves) {
-            QTRY_COMPARE(panelPlaceOf(window).topLeft(), before.topLeft() + travel);
+            QTRY_COMPARE(XTools::placeOf(window.winId()).topLeft(), before.topLeft() + travel);
         } else {
             QTest::qWait(500);
-            QCOMPARE(panelPlaceOf(window).topLeft(), before.topLeft());
+            QCOMPARE(XTools::placeOf(window.winId()).topLeft(), before.topLeft());
         }
         QVERIFY(window.isVisible());
     }
@@ -472,7 +455,7 @@ private Q_SLOTS:
         // The server's pixels against the screen's.
         const double ratio = window.devicePixelRatioF();
         const QRect pixels(screen.topLeft(), (QSizeF(screen.size()) * ratio).toSize());
-        const QRect place = panelPlaceOf(window);
+        const QRect place = XTools::placeOf(window.winId());
         QVERIFY2(pixels.contains(place),
                  qPrintable(u"the panel stands at %1,%2 %3x%4 on a screen of %5x%6"_s.arg(place.x())
                                 .arg(place.y())
@@ -575,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.presentation().driver().isRunning());
         QTest::qWait(200);
-        const QRect place = panelPlaceOf(window);
+        const QRect place = XTools::placeOf(window.winId());
         // The server counts pixels, the screen is in points.
         const double scale = window.devicePixelRatioF();
         QCOMPARE(place.width(), int(std::lround(WidgetPanelPlacement::width * scale)));
@@ -606,14 +589,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.presentation().driver().isRunning());
         QTest::qWait(200);
-        const QRect before = panelPlaceOf(window);
+        const QRect before = XTools::placeOf(window.winId());
 
         // Each to-do adds a row: the panel grows.
         for (int i = 0; i < 6; ++i) {
             store.addTodo(u"Errand %1"_s.arg(i + 1));
         }
-        QTRY_VERIFY(panelPlaceOf(window).height() > before.height() + 40);
-        const QRect after = panelPlaceOf(window);
+        QTRY_VERIFY(XTools::placeOf(window.winId()).height() > before.height() + 40);
+        const QRect after = XTools::placeOf(window.winId());
         QCOMPARE(after.x(), before.x());
         // The server counts pixels, the screen is in points.
         const double scale = window.devicePixelRatioF();
