@@ -3,40 +3,14 @@
 #include "platform/CalendarBackend.h"
 #include "services/connection/SentMailSummary.h"
 #include "services/usage/GeminiHistory.h"
+#include "support/LocalZone.h"
 
 #include <QJsonObject>
 #include <QTest>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The process's local time zone for one scope, as a user in that zone has it.
-class LocalZone
-{
-public:
-    explicit LocalZone(const QByteArray &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had) {
-            qputenv("TZ", m_saved);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_saved;
-};
 
 QJsonObject sentEmail(const QString &id, const QDateTime &created)
 {

@@ -6,6 +6,7 @@
 #include "model/dock/DockMetrics.h"
 #include "model/time/DateFormatterCache.h"
 #include "model/time/WorldClock.h"
+#include "support/LocalZone.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
@@ -16,10 +17,8 @@
 #include "ui/tiles/weather/WeatherFixture.h"
 
 #include <QPainter>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
-#include <ctime>
 
 namespace {
 
@@ -321,18 +320,7 @@ void ClockTileTest::analogClockShowsThisComputersTime_data()
 void ClockTileTest::analogClockShowsThisComputersTime()
 {
     QFETCH(QByteArray, zone);
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const QByteArray savedZone = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        if (hadZone) {
-            qputenv("TZ", savedZone);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    });
+    const LocalZone localZone(zone);
     const QImage local = dial(AnalogClock(evening, false, false, std::nullopt), 52, 1, ColorScheme::light);
     const QImage there = dial(AnalogClock(evening, false, false, QTimeZone(zone)), 52, 1, ColorScheme::light);
     const QImage utc = dial(AnalogClock(evening, false, false, QTimeZone::utc()), 52, 1, ColorScheme::light);
@@ -374,13 +362,7 @@ void ClockTileTest::analogClockCrossesOffsetChanges()
 {
     QFETCH(QByteArray, zone);
     QFETCH(SecondsAhead, seconds);
-    const QByteArray savedZone = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        qputenv("TZ", savedZone);
-        tzset();
-    });
+    const LocalZone localZone(zone);
     for (const auto &[instant, ahead] : std::as_const(seconds)) {
         const QImage local
             = dial(AnalogClock(instant, false, false, std::nullopt), 52, 2, ColorScheme::light);

@@ -1,37 +1,11 @@
 #include "ui/tiles/clock/LocalTime.h"
 
-#include <QScopeGuard>
+#include "support/LocalZone.h"
+
 #include <QTest>
 #include <QTimeZone>
-#include <ctime>
 
 namespace {
-
-// The zone in the TZ variable for the life of the value, the one before restored after.
-class LocalTimeZoneVariable
-{
-public:
-    explicit LocalTimeZoneVariable(const QByteArray &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalTimeZoneVariable()
-    {
-        if (m_had) {
-            qputenv("TZ", m_saved);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_saved;
-};
 
 // A zone of our own whose summer time starts half a minute into a minute: on the last Sunday of
 // March at 00:00:30 UTC.
@@ -83,7 +57,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, zone);
         QFETCH(Instants, changes);
-        const LocalTimeZoneVariable variable(zone);
+        const LocalZone variable(zone);
 
         // A drawn second after another from before to after each change, and back again, as after
         // the clock is set back.
@@ -105,12 +79,12 @@ private Q_SLOTS:
     {
         const QDateTime instant(QDate(2026, 12, 11), QTime(21, 5, 7), Qt::UTC);
         {
-            const LocalTimeZoneVariable variable("Asia/Tokyo");
+            const LocalZone variable("Asia/Tokyo");
             QCOMPARE(LocalTime::timeOfDay(instant), QTime(6, 5, 7));
         }
         // The same minute in another zone.
         {
-            const LocalTimeZoneVariable variable("America/New_York");
+            const LocalZone variable("America/New_York");
             QCOMPARE(LocalTime::timeOfDay(instant.addMSecs(500)), QTime(16, 5, 7, 500));
         }
     }
