@@ -6,11 +6,10 @@
 // p99 and worst frame; the goal is a p99 under 8 ms).
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/dock_view_benchmark
 
+#include "PreviewStore.h"
 #include "model/catalog/Catalog.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/dock/DockMetrics.h"
-#include "platform/EmptyCredentialStore.h"
-#include "store/AppStore.h"
 #include "ui/dock/DockView.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -27,20 +25,10 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : PreviewStore
 {
-    QTemporaryDir folder;
-    EmptyCredentialStore credentials;
-    std::unique_ptr<AppStore> store;
-
     explicit Fixture(int tiles)
     {
-        AppStoreEnvironment environment;
-        environment.paths = DataPaths::inFolder(folder.path());
-        environment.diagnostic = true;
-        environment.platformReads = false;
-        environment.credentials = &credentials;
-        store = std::make_unique<AppStore>(std::move(environment));
         DockConfiguration configuration = store->config();
         QList<DockWidget> &widgets = configuration.profiles[configuration.activeIndex()].widgets;
         widgets.clear();

@@ -7,9 +7,9 @@
 // beside the same steps of the "Darken" slider, whose picture is already drawn.
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/settings_benchmark
 
-#include "platform/EmptyCredentialStore.h"
+#include "PaintCounter.h"
+#include "PreviewStore.h"
 #include "services/icons/DockBackgroundCache.h"
-#include "store/AppStore.h"
 #include "ui/dock/DockView.h"
 #include "ui/settings/AppearanceSection.h"
 #include "ui/settings/SettingsSlider.h"
@@ -18,73 +18,30 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-// Counts the paints of the settings window's widgets, so that a run knows when a frame is drawn.
-class FramePaints : public QObject
+struct Fixture : PreviewStore
 {
-public:
     const QWidget *window = nullptr;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == window) {
-            ++paints;
-        }
-        return false;
-    }
-};
-
-struct Fixture
-{
-    QTemporaryDir folder;
-    EmptyCredentialStore credentials;
-    std::unique_ptr<AppStore> store;
-    FramePaints frames;
-
-    Fixture()
-    {
-        AppStoreEnvironment environment;
-        environment.paths = DataPaths::inFolder(folder.path());
-        environment.diagnostic = true;
-        environment.platformReads = false;
-        environment.credentials = &credentials;
-        store = std::make_unique<AppStore>(std::move(environment));
-        qApp->installEventFilter(&frames);
-    }
-    ~Fixture() { qApp->removeEventFilter(&frames); }
+    // A frame has been drawn once a widget of the settings window has been painted.
+    PaintCounter frames { [this](const QWidget &widget) { return widget.window() == window; } };
 
     std::unique_ptr<SettingsView> openWindow(const QString &section)
     {
         auto view = std::make_unique<SettingsView>(*store, section);
         view->resize(868, 610);
         view->show();
-        frames.window = view.get();
+        window = view.get();
         QElapsedTimer timer;
         timer.start();
-        untilPainted(timer);
+        frames.untilPainted(timer);
         return view;
-    }
-
-    // Lets the pending work run until the window has been painted; the time it took, in seconds.
-    double untilPainted(const QElapsedTimer &timer)
-    {
-        frames.paints = 0;
-        while (frames.paints == 0 && timer.elapsed() < 5000) {
-            QApplication::processEvents();
-        }
-        return double(timer.nsecsElapsed()) / 1e9;
     }
 
     // One change that the Shortcuts section shows (its command bar switch), as a switch in the
@@ -109,7 +66,7 @@ void BM_SectionSwitchToPaintedFrame(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         view->setSection(sections.at(next++ % sections.size()));
-        state.SetIterationTime(fixture.untilPainted(timer));
+        state.SetIterationTime(fixture.frames.untilPainted(timer));
     }
 }
 BENCHMARK(BM_SectionSwitchToPaintedFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(90);
@@ -123,7 +80,7 @@ void BM_RepaintWithoutSwitch(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         view->update();
-        state.SetIterationTime(fixture.untilPainted(timer));
+        state.SetIterationTime(fixture.frames.untilPainted(timer));
     }
 }
 BENCHMARK(BM_RepaintWithoutSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(90);
