@@ -43,7 +43,7 @@ import atexit, json, os, signal, subprocess, sys, time, uuid
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (accessible_items, click, end_run, finish_run, mark_phase, private_session,
-                          scratch_home, screenshot, seconds_until, start_watched)
+                          scratch_home, screenshot, seconds_until, start_sound_server, start_watched)
 from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
@@ -53,24 +53,16 @@ data = folders["XDG_DATA_HOME"]
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
 private_session(folders)
 
-# The run's own sound server, found by the program in its runtime folder.
-pulse = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                          "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1",
-                          "-L", "module-null-sink sink_name=speakers",
-                          "-L", "module-sine-source source_name=voice rate=44100"],
-                         env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# The run's own sound server, found by the program in its runtime folder; a stopped one goes on at
+# the end, so that it can end.
+pulse = start_sound_server(environment, ["module-sine-source source_name=voice rate=44100"])
 stopped = []
 def end_pulse():
     for pid in stopped:
         os.kill(pid, signal.SIGCONT)
     pulse.terminate()
 atexit.register(end_pulse)
-def pactl(*arguments):
-    return subprocess.run(["pactl", *arguments], env=environment, capture_output=True).returncode == 0
-deadline = time.monotonic() + 15
-while not pactl("info") and time.monotonic() < deadline:
-    time.sleep(0.1)
-pactl("set-default-source", "voice")
+subprocess.run(["pactl", "set-default-source", "voice"], env=environment, capture_output=True)
 
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
