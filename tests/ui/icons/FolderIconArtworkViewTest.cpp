@@ -3,6 +3,7 @@
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconDelivery.h"
 #include "support/Files.h"
+#include "support/InkColumns.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/Pictures.h"
@@ -16,6 +17,8 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using Content = FolderIconArtworkView::Content;
@@ -178,6 +181,24 @@ private Q_SLOTS:
         }
         downloading->hide();
         QVERIFY(!downloading->findChild<Spinner *>()->isTurning());
+    }
+
+    void symbolsFillTheirInset()
+    {
+        // The folder symbols are scaled to fit the view inset by 12 points on every side: in the
+        // 96-point view the larger side of their ink measures 72 points, 144 pixels at 2x,
+        // centred.
+        const auto waiting = makeView(artworkEntry(u"badge"_s, u"Icons/badge.png"_s));
+        const auto failed = makeView(artworkEntry(u"gone"_s, u"Icons/gone.png"_s));
+        failed->show();
+        QTRY_COMPARE(failed->content(), Content::failure);
+        for (FolderIconArtworkView *view : { waiting.get(), failed.get() }) {
+            const QRect ink = inkBounds(*view);
+            const int larger = std::max(ink.width(), ink.height());
+            QVERIFY2(std::abs(larger - 144) <= 2, qPrintable(QString::number(larger)));
+            QVERIFY2(std::abs(ink.center().x() - 96) <= 2 && std::abs(ink.center().y() - 96) <= 2,
+                     qPrintable(QStringLiteral("%1, %2").arg(ink.center().x()).arg(ink.center().y())));
+        }
     }
 };
 

@@ -261,21 +261,36 @@ void ReminderPreviewTest::keepsItsGaps()
     QVERIFY(title.isValid() && mark.isValid());
     QVERIFY2(mark.left() - title.right() >= 8, qPrintable(QString::number(mark.left() - title.right())));
 
-    // In a narrow tile the caption gives way before it comes nearer the count than 6 + 2 + 6.
+    // In a narrow tile the caption gives way before it comes nearer the count than the default
+    // spacing on both sides of a flexible space of at least 2: 8 + 2 + 8.
     const DockWidget widget { QUuid::createUuid(), u"remindersToday"_s, {}, {} };
     const QList<CalendarReminder> five { dueToday(u"A"_s, QTime(17, 0)), dueToday(u"B"_s, QTime(17, 0)),
                                          dueToday(u"C"_s, QTime(17, 0)), dueToday(u"D"_s, QTime(17, 0)),
                                          dueToday(u"E"_s, QTime(17, 0)) };
     const ReminderPreview view(widget, five, now, true, true);
-    const QSizeF narrow(52, tileSize.height());
-    PaintRecorder recorder(narrow.toSize());
-    QPainter painter(&recorder);
-    view.paint(painter, QRectF(QPointF(), narrow), ColorScheme::light);
-    painter.end();
-    const QRectF caption = extent(recorder.marks(), u"D"_s);
-    const QRectF count = extent(recorder.marks(), u"5"_s);
-    QVERIFY(caption.isValid() && count.isValid());
-    QVERIFY2(count.left() - caption.right() >= 14, qPrintable(QString::number(count.left() - caption.right())));
+    // Every width from one where little of the caption is left to one where it all fits.
+    for (int width = 52; width <= 160; ++width) {
+        const QSizeF narrow(width, tileSize.height());
+        PaintRecorder recorder(narrow.toSize());
+        QPainter painter(&recorder);
+        view.paint(painter, QRectF(QPointF(), narrow), ColorScheme::light);
+        painter.end();
+        // What is left of the caption, down to its ellipsis.
+        QRectF caption;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text && mark.text != u"5"_s) {
+                caption = mark.rect;
+                break;
+            }
+        }
+        const QRectF count = extent(recorder.marks(), u"5"_s);
+        QVERIFY(count.isValid());
+        if (!caption.isValid()) {
+            continue;
+        }
+        QVERIFY2(count.left() - caption.right() >= 18,
+                 qPrintable(QStringLiteral("%1 wide: %2").arg(width).arg(count.left() - caption.right())));
+    }
 }
 
 void ReminderPreviewTest::ringIsStrokedOnItsFrame()
