@@ -4,6 +4,7 @@
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "support/Contrast.h"
+#include "support/Gaps.h"
 #include "support/LaidOutText.h"
 #include "support/MemoryPasteboard.h"
 #include "support/PaintRecorder.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void menusFollowTheKind();
     void clickPutsTheEntryBack();
     void failureShowsUnderTheFooter();
+    void listTakesOnlyItsRows();
     void titles_data();
     void titles();
     void shortensInTheMiddle_data();
@@ -411,6 +413,24 @@ void ClipboardPanelTest::failureShowsUnderTheFooter()
     QCOMPARE(*panel.model().message(), u"Your clipboard history couldn't be saved. Try again."_s);
     QCOMPARE(panel.messageLabel()->text(), *panel.model().message());
     QVERIFY(QDir().rmdir(index));
+}
+
+void ClipboardPanelTest::listTakesOnlyItsRows()
+{
+    // Short copies, measured first while the list had no width of its own yet: once laid out the
+    // list is as tall as their cards and the footer stands the column's 12 points below the last.
+    OpenedClipboard opened;
+    opened.record(Kind::text, u"Hello world clip one"_s);
+    opened.record(Kind::link, u"https://example.com/page"_s);
+    opened.record(Kind::color, u"#FF8800"_s);
+    opened.reopen();
+    QApplication::processEvents();
+    const ClipboardList &list = opened.list();
+    QCOMPARE(list.model()->rowCount(), 3);
+    const QRect last = list.visualRect(list.model()->index(2, 0));
+    QCOMPARE(list.height(), last.bottom() + 1 - ClipboardPanel::rowSpacing);
+    const QWidget *footer = shownControl(opened.section(), u"Pause"_s)->parentWidget();
+    QCOMPARE(gapBetween(list, *footer, Qt::Vertical), 12);
 }
 
 void ClipboardPanelTest::titles_data()
