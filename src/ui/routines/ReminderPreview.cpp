@@ -17,9 +17,9 @@ constexpr double columnGap = 4;
 constexpr double rowGap = 4;
 constexpr double ringSide = 7;
 constexpr double ringWidth = 1;
-// The caption's words, its flexible space and the count stand apart by the ordinary gap of a
-// row, so the space between words and count is never less than 6 + 2 + 6.
-constexpr double captionSpacing = 6;
+// The caption's words, its flexible space and the count stand the default spacing apart, so the
+// space between words and count is never less than 8 + 2 + 8.
+constexpr double captionSpacing = Theme::defaultSpacing;
 constexpr double captionGap = captionSpacing + 2 + captionSpacing;
 // A row's gap on both sides of its flexible space: a title never comes nearer "Overdue" than this.
 constexpr double overdueGap = 2 * rowGap;
