@@ -190,13 +190,13 @@ void FolderIconArtworkView::paintEvent(QPaintEvent *)
         break;
     case Content::failure:
     case Content::placeholder: {
+        // Resizable and scaled to fit: the glyph's ink as large as the inset box lets it be.
         const QRectF inset = box.adjusted(symbolInset, symbolInset, -symbolInset, -symbolInset);
-        const double side = std::min(inset.width(), inset.height());
-        if (side > 0) {
-            SymbolCatalog::shared().draw(painter, inset,
-                                         content() == Content::failure ? QStringLiteral("questionmark.folder")
-                                                                       : QStringLiteral("folder"),
-                                         secondary);
+        if (inset.isValid()) {
+            SymbolCatalog::shared().drawFitted(
+                painter, inset,
+                content() == Content::failure ? QStringLiteral("questionmark.folder") : QStringLiteral("folder"),
+                secondary);
         }
         break;
     }
