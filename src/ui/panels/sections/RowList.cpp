@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace {
@@ -197,6 +198,16 @@ void RowList::paintEvent(QPaintEvent *event)
     // Rows changed since the last layout are placed first, not drawn where they were.
     executeDelayedItemsLayout();
     QListView::paintEvent(event);
+}
+
+void RowList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // Rows of their own heights wrap their text at the list's width: measured before the list had
+    // its width, the height asked for was that of other lines.
+    if (!uniformItemSizes() && event->size().width() != event->oldSize().width()) {
+        updateGeometry();
+    }
 }
 
 void RowList::mousePressEvent(QMouseEvent *event)
