@@ -2,8 +2,9 @@
 # Opens and closes widget panels again and again, as a user does all day, and reads what the
 # program keeps: a closed panel must give back what it took. The dock carries a tile of each
 # panel named in HALVORN_PANELS (widget kinds; by default the panels with a list and the note:
-# "clipboard applications quickTodo fileShelf scratchNote"), over a home whose clipboard history
-# holds 200 texts of 40 to 931 characters and 8 pictures, whose shelf holds 100 files, and whose
+# "clipboard applications quickTodo fileShelf scratchNote"; also recentFiles, downloads,
+# bookmarks, emojiRecents, openWindows and habitTracker, as a fresh home has them), over a home
+# whose clipboard history holds 200 texts of 40 to 931 characters and 8 pictures, whose shelf holds 100 files, and whose
 # to-do list holds 1,000 to-dos. Each panel in turn is opened by a click on its tile, shown 1 s and
 # closed by its Close button, HALVORN_CYCLES times (100 by default); the program's resident memory is
 # read after each close. The program runs on one core (core 0, or the core in HALVORN_CORE) under
@@ -132,7 +133,8 @@ buttons = sorted((item for item in items() if item["role"] == "push button"), ke
 dock = windows()
 tiles = {}
 names = {"clipboard": "Clipboard", "applications": "Applications", "quickTodo": "Todo", "fileShelf": "File Shelf",
-         "scratchNote": "Quick Note"}
+         "scratchNote": "Quick Note", "recentFiles": "Recent Files", "downloads": "Downloads", "bookmarks": "Bookmarks",
+         "emojiRecents": "Emoji", "openWindows": "Running Apps", "habitTracker": "Habit Tracker"}
 for kind in kinds:
     tile = next((item for item in buttons if item["name"] == names.get(kind, kind)), None)
     if tile:
