@@ -249,23 +249,13 @@ void PulseSoundServer::contextStateChanged()
         release(pa_context_get_client_info_list(
             m_context,
             [](pa_context *, const pa_client_info *info, int last, void *self) {
-                auto *server = static_cast<PulseSoundServer *>(self);
-                if (last) {
-                    server->loaded();
-                } else {
-                    server->storeClient(info);
-                }
+                listed(self, last, [info](PulseSoundServer &server) { server.storeClient(info); });
             },
             this));
         release(pa_context_get_sink_input_info_list(
             m_context,
             [](pa_context *, const pa_sink_input_info *info, int last, void *self) {
-                auto *server = static_cast<PulseSoundServer *>(self);
-                if (last) {
-                    server->loaded();
-                } else {
-                    server->storeStream(info);
-                }
+                listed(self, last, [info](PulseSoundServer &server) { server.storeStream(info); });
             },
             this));
         break;
@@ -298,6 +288,16 @@ void PulseSoundServer::loaded()
     Q_EMIT stateChanged();
     Q_EMIT streamsChanged();
     Q_EMIT devicesChanged();
+}
+
+void PulseSoundServer::listed(void *self, int last, const std::function<void(PulseSoundServer &)> &store)
+{
+    auto *server = static_cast<PulseSoundServer *>(self);
+    if (last) {
+        server->loaded();
+    } else {
+        store(*server);
+    }
 }
 
 void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)

@@ -79,6 +79,9 @@ private:
     void fail();
     void contextStateChanged();
     void loaded();
+    // One answer of a list read while connecting: an entry, which `store` keeps, or the list's end,
+    // which counts as loaded.
+    static void listed(void *self, int last, const std::function<void(PulseSoundServer &)> &store);
     void subscriptionEvent(unsigned event, quint32 index);
     static StreamRecord recordOf(const void *info);
     void storeStream(const void *info);

@@ -31,25 +31,18 @@ int PulseSoundServer::loadDevices()
     release(pa_context_get_sink_info_list(
         m_context,
         [](pa_context *, const pa_sink_info *info, int last, void *self) {
-            auto *server = static_cast<PulseSoundServer *>(self);
-            if (last) {
-                server->loaded();
-            } else {
-                server->storeDevice(soundDeviceOf(info, false));
-            }
+            listed(self, last,
+                   [info](PulseSoundServer &server) { server.storeDevice(soundDeviceOf(info, false)); });
         },
         this));
     release(pa_context_get_source_info_list(
         m_context,
         [](pa_context *, const pa_source_info *info, int last, void *self) {
-            auto *server = static_cast<PulseSoundServer *>(self);
-            if (last) {
-                server->loaded();
-            } else {
+            listed(self, last, [info](PulseSoundServer &server) {
                 SoundDevice device = soundDeviceOf(info, true);
                 device.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
-                server->storeDevice(device);
-            }
+                server.storeDevice(device);
+            });
         },
         this));
     return 2;
