@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointF>
+#include <optional>
+
 class QWindow;
 
 // What the running window manager lets the docks do with other programs' windows, and what it is
@@ -17,5 +20,14 @@ bool reportsFullScreenAndMoves();
 // The window manager forgets this when the window is hidden: ask again before each showing.
 // Nothing without an X server.
 void showOnEveryWorkspace(QWindow *window);
+
+// Where the pointer's hot spot is, in Qt's coordinates, to the server's pixel: where a screen has
+// more than one pixel per point it lies between whole points on every other pixel, which Qt's own
+// reading rounds away. Nothing without an X server.
+std::optional<QPointF> pointer();
+
+// Moves the window's top-left corner to a point in Qt's coordinates, to the server's pixel, where
+// Qt moves windows to whole points only. False without an X server or a window.
+bool moveTo(QWindow *window, const QPointF &topLeft);
 
 } // namespace WindowManagerSupport

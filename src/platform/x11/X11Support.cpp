@@ -135,6 +135,27 @@ QPoint toLogical(const QPoint &native)
     return origin + QPoint(scaled(offset.x(), factor), scaled(offset.y(), factor));
 }
 
+QPointF toLogicalExactly(const QPoint &native)
+{
+    const QScreen *screen = screenAtNative(native);
+    if (!screen) {
+        return native;
+    }
+    const QPointF origin = screen->geometry().topLeft();
+    return origin + QPointF(native - screen->geometry().topLeft()) / screen->devicePixelRatio();
+}
+
+QPoint toNative(const QPointF &logical)
+{
+    const QScreen *screen = screenAtLogical(logical.toPoint());
+    if (!screen) {
+        return logical.toPoint();
+    }
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF offset = (logical - origin) * screen->devicePixelRatio();
+    return screen->geometry().topLeft() + QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
+}
+
 bool supportsFullScreenAndMoves(xcb_connection_t *connection)
 {
     const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");

@@ -43,6 +43,10 @@ QRect nativeGeometry(const QScreen *screen);
 QRect toNative(const QRect &logical);
 QRect toLogical(const QRect &native);
 QPoint toLogical(const QPoint &native);
+// The same, to the server's pixel: a point in Qt's coordinates between whole points where a screen
+// has more than one pixel per point, and back.
+QPointF toLogicalExactly(const QPoint &native);
+QPoint toNative(const QPointF &logical);
 
 // The window manager announces full-screen windows and moves on request (_NET_SUPPORTED lists
 // _NET_WM_STATE_FULLSCREEN and _NET_MOVERESIZE_WINDOW); false without one.

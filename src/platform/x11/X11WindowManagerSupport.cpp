@@ -1,6 +1,7 @@
 #include "platform/WindowManagerSupport.h"
 #include "platform/x11/X11Support.h"
 
+#include <QPoint>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -48,6 +49,34 @@ void showOnEveryWorkspace(QWindow *window)
                         X11Support::atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
     xcb_flush(connection);
+}
+
+std::optional<QPointF> pointer()
+{
+    xcb_connection_t *connection = X11Support::qtConnection();
+    if (!connection) {
+        return std::nullopt;
+    }
+    const auto reply = X11Support::reply(xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, X11Support::rootWindow(connection)), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return X11Support::toLogicalExactly(QPoint(reply->root_x, reply->root_y));
+}
+
+bool moveTo(QWindow *window, const QPointF &topLeft)
+{
+    xcb_connection_t *connection = X11Support::qtConnection();
+    if (!connection || !window) {
+        return false;
+    }
+    const QPoint pixel = X11Support::toNative(topLeft);
+    const uint32_t place[] = { uint32_t(pixel.x()), uint32_t(pixel.y()) };
+    xcb_configure_window(connection, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         place);
+    xcb_flush(connection);
+    return true;
 }
 
 } // namespace WindowManagerSupport

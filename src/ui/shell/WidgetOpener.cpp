@@ -3,6 +3,7 @@
 #include "model/shell/WidgetOpening.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
+#include "platform/WindowManagerSupport.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
@@ -90,7 +91,10 @@ void WidgetOpener::openPanel(const DockWidget &widget)
     const DockConfiguration &configuration = m_store.config();
     const bool topDock
         = configuration.position == QLatin1String("top") || configuration.layout == DockLayout::revealTop;
-    panel->present(QCursor::pos(), topDock, m_reduceMotion);
+    // To the pixel: at two pixels per point Qt's own reading is half a point off on every other
+    // pixel.
+    const QPointF pointer = WindowManagerSupport::pointer().value_or(QPointF(QCursor::pos()));
+    panel->present(pointer, topDock, m_reduceMotion);
 }
 
 void WidgetOpener::closePanel()

@@ -4,6 +4,7 @@
 #include "model/common/DisplayText.h"
 #include "model/dock/ScreenSpace.h"
 #include "model/shell/WidgetPanelPlacement.h"
+#include "platform/WindowManagerSupport.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/shell/DisplayWatch.h"
@@ -118,20 +119,23 @@ double WidgetPanelWindow::fittingHeight() const
     return content + (m_notice->isVisibleTo(m_host) ? m_notice->sizeHint().height() : 0);
 }
 
-void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
+void WidgetPanelWindow::present(const QPointF &pointer, bool topDock, bool reduceMotion)
 {
-    if (QScreen *screen = panelScreenAt(pointer)) {
+    if (QScreen *screen = panelScreenAt(pointer.toPoint())) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
         // The pointer's hot spot is the corner of its pixel: a panel whose bottom edge lies 65
         // points above it leaves 65 rows of pixels between them, and one centred on it has
         // half its width on each side.
-        const QPointF origin = WidgetPanelPlacement::origin(screens.fromQt(QPointF(pointer)), QSizeF(size()),
-                                                            visible, topDock);
-        const QRectF frame = screens.toQt(QRectF(origin, QSizeF(size())));
-        move(int(std::lround(frame.x())), int(std::lround(frame.y())));
+        const QPointF origin
+            = WidgetPanelPlacement::origin(screens.fromQt(pointer), QSizeF(size()), visible, topDock);
+        place(screens.toQt(QRectF(origin, QSizeF(size()))));
     }
     WindowFront::bring(this);
+    // Once more now that it is shown: the window manager moves shown windows to the pixel.
+    if (!m_frame.isNull()) {
+        place(m_frame);
+    }
     // Typing right after the click goes into the panel's first field, as in the desktop's own
     // panels; with no field it goes nowhere, so that a Space never presses a button (the header's
     // settings button would open the editor and the next keys would rename the widget).
@@ -140,7 +144,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduce
     } else {
         m_host->setFocus(Qt::ActiveWindowFocusReason);
     }
-    m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
+    m_presentation->present(mapFromGlobal(pointer), reduceMotion);
 }
 
 QWidget *WidgetPanelWindow::firstField() const
@@ -195,11 +199,28 @@ void WidgetPanelWindow::fit()
         return;
     }
     const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
-    const QRectF current = screens.fromQt(QRectF(geometry()));
+    const QRectF current = screens.fromQt(frame());
     const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible);
-    const QRectF frame = screens.toQt(QRectF(origin, size));
-    setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
-                      int(size.height())));
+    place(screens.toQt(QRectF(origin, size)));
+}
+
+void WidgetPanelWindow::place(const QRectF &frame)
+{
+    m_frame = frame;
+    setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())),
+                      int(std::lround(frame.width())), int(std::lround(frame.height()))));
+    // Qt moves windows to whole points; a pointer between them, as it rests on every other pixel
+    // at two pixels per point, would leave the panel half a point off it.
+    if (isVisible() && frame.topLeft() != QPointF(geometry().topLeft())) {
+        WindowManagerSupport::moveTo(windowHandle(), frame.topLeft());
+    }
+}
+
+QRectF WidgetPanelWindow::frame() const
+{
+    const QRect shown(int(std::lround(m_frame.x())), int(std::lround(m_frame.y())),
+                      int(std::lround(m_frame.width())), int(std::lround(m_frame.height())));
+    return shown == geometry() ? m_frame : QRectF(geometry());
 }
 
 void WidgetPanelWindow::keepOnDisplays()
@@ -214,10 +235,9 @@ void WidgetPanelWindow::keepOnDisplays()
     }
     const ScreenSpace screens = space();
     const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
-    const QRectF current = screens.fromQt(QRectF(frame));
+    const QRectF current = screens.fromQt(this->frame());
     const QPointF origin = WidgetPanelPlacement::clamped(current.topLeft(), current.size(), visible);
-    const QRectF moved = screens.toQt(QRectF(origin, current.size()));
-    move(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    place(screens.toQt(QRectF(origin, current.size())));
     // A shorter display gets a shorter panel.
     scheduleFit();
 }

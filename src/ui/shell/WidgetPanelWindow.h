@@ -2,7 +2,8 @@
 
 #include "model/configuration/DockWidget.h"
 
-#include <QPoint>
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 class AppStore;
@@ -31,11 +32,12 @@ public:
     // The store's message, shown at the panel's foot when it comes while the panel is open.
     PanelNotice &notice() const { return *m_notice; }
 
-    // Places the window at the pointer (Qt's global coordinates) on the screen it is on, brings
-    // it forward and lets it grow out of the pointer. topDock: the dock stands at the top edge,
+    // Places the window at the pointer (Qt's global coordinates, between whole points where the
+    // screen has more than one pixel per point) on the screen it is on, brings it forward and
+    // lets it grow out of the pointer. topDock: the dock stands at the top edge,
     // so the panel hangs from the top of the screen rather than standing above the pointer.
     // reduceMotion: the desktop asks for less motion, so the panel only fades in.
-    void present(const QPoint &pointer, bool topDock, bool reduceMotion = false);
+    void present(const QPointF &pointer, bool topDock, bool reduceMotion = false);
     // Fits the height to the content now; a change of half a point or less is left alone. The
     // bottom edge stays where it is.
     void fit();
@@ -52,6 +54,12 @@ private:
     // Moves a panel no display holds whole into the visible frame of the one that holds the most
     // of it, and fits it to that frame.
     void keepOnDisplays();
+    // Moves the window to a frame in Qt's coordinates, to the screen's pixel: between whole points
+    // where the screen has more than one pixel per point.
+    void place(const QRectF &frame);
+    // Where the window stands, as last placed: between whole points where the screen has more
+    // than one pixel per point, unless it was moved since.
+    QRectF frame() const;
     // The first control of the panel, in keyboard order, that takes typed text; none when there is
     // none.
     QWidget *firstField() const;
@@ -61,4 +69,5 @@ private:
     PanelPresentation *m_presentation;
     PanelNotice *m_notice;
     bool m_resizePending = false;
+    QRectF m_frame;
 };

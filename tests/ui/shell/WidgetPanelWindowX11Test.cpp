@@ -535,35 +535,50 @@ private Q_SLOTS:
     }
 
     // Above a bottom dock the panel stands with its bottom edge 65 points above the pointer and
-    // its middle on it, measured on the window the server holds, for pointers at any pixel.
+    // its middle on it, measured on the window the server holds, for pointers at any pixel: at
+    // two pixels per point the pointer rests between whole points on every other pixel.
     void thePanelStandsAboveThePointer_data()
     {
-        QTest::addColumn<QPoint>("offset");
-        QTest::newRow("centre of the screen") << QPoint(0, 0);
-        QTest::newRow("odd pixel") << QPoint(-77, 41);
-        QTest::newRow("near the bottom") << QPoint(13, 260);
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("centre of the screen") << QPointF(0, 0);
+        QTest::newRow("odd point") << QPointF(-77, 41);
+        QTest::newRow("near the bottom") << QPointF(13, 260);
+        QTest::newRow("between points") << QPointF(0.5, 0.5);
+        QTest::newRow("between points, odd") << QPointF(-76.5, 41.5);
     }
 
     void thePanelStandsAboveThePointer()
     {
-        QFETCH(QPoint, offset);
+        QFETCH(QPointF, offset);
 
         TestStore test;
         AppStore &store = test.create();
         const DockWidget widget = added(store, u"calculator"_s);
         WidgetPanelWindow window(store, widget);
+        // The server counts pixels, the screen is in points.
+        const double scale = window.screen()->devicePixelRatio();
+        if (offset.x() * scale != std::round(offset.x() * scale)) {
+            QSKIP("A pointer between pixels is not there to point at.");
+        }
         const QRect screen = window.screen()->availableGeometry();
-        const QPoint pointer = screen.center() + offset;
+        const QPointF pointer = QPointF(screen.center()) + offset;
         window.present(pointer, false, true);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.presentation().driver().isRunning());
         QTest::qWait(200);
         const QRect place = XTools::placeOf(window.winId());
-        // The server counts pixels, the screen is in points.
-        const double scale = window.devicePixelRatioF();
         QCOMPARE(place.width(), int(std::lround(WidgetPanelPlacement::width * scale)));
         QCOMPARE(place.x() + place.width() / 2.0, pointer.x() * scale);
-        QCOMPARE(place.y() + place.height(), int(std::lround((pointer.y() - 65) * scale)));
+        QCOMPARE(double(place.y() + place.height()), (pointer.y() - 65) * scale);
+        // A result taller than the hint before it grows the panel upwards: its bottom edge stays.
+        auto *field = window.findChild<QLineEdit *>();
+        field->setText(u"1+1"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(XTools::placeOf(window.winId()).height() > place.height());
+        QTest::qWait(200);
+        const QRect refitted = XTools::placeOf(window.winId());
+        QCOMPARE(double(refitted.y() + refitted.height()), (pointer.y() - 65) * scale);
+        QCOMPARE(refitted.x(), place.x());
     }
 
     // Refitted to its content, the panel keeps its bottom edge and grows upwards, for a dock at
