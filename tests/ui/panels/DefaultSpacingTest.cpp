@@ -1,4 +1,5 @@
 #include "support/Gaps.h"
+#include "support/InkColumns.h"
 #include "support/OpenedPanel.h"
 #include "ui/theme/Theme.h"
 
@@ -43,6 +44,36 @@ private Q_SLOTS:
         QWidget *b = shownControl(*opened.panel, second);
         QVERIFY2(a && b, qPrintable(first + u" / "_s + second));
         QCOMPARE(gapBetween(*a, *b, orientation), Theme::defaultSpacing);
+    }
+
+    // Buttons that draw a bezel or a fill show it to the edges of their frames: on the picture at
+    // twice the scale they stand the default spacing apart too, the accent-filled ones included.
+    void buttonsShowTheDefaultSpacingBetweenThem_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("water: filled, then bordered")
+            << u"drinkWater"_s << u"Drink a glass"_s << u"Reset today"_s;
+        QTest::newRow("timer: filled, then bordered") << u"pomodoro"_s << u"Start"_s << u"Reset"_s;
+        QTest::newRow("timer: both bordered") << u"pomodoro"_s << u"Reset"_s << u"Skip Phase"_s;
+        QTest::newRow("workflow: both bordered") << u"workflow"_s << u"Add Apps…"_s << u"Add Files…"_s;
+    }
+    void buttonsShowTheDefaultSpacingBetweenThem()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        OpenedPanel opened(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
+        QWidget *a = shownControl(*opened.panel, first);
+        QWidget *b = shownControl(*opened.panel, second);
+        QVERIFY2(a && b, qPrintable(first + u" / "_s + second));
+        const std::pair<int, int> left = inkColumns(*a);
+        const std::pair<int, int> right = inkColumns(*b);
+        const int leftEnd = 2 * windowRect(*a).left() + left.second + 1;
+        const int rightStart = 2 * windowRect(*b).left() + right.first;
+        QCOMPARE(rightStart - leftEnd, 2 * Theme::defaultSpacing);
     }
 };
 

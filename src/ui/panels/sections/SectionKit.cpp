@@ -242,7 +242,9 @@ void ProminentButton::paintEvent(QPaintEvent *)
         fill = fill.darker(120);
     }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius, buttonRadius);
+    // A fill has no line to centre on the pixels: it covers the frame to its edges, so the
+    // button stands where the layout puts it.
+    shape.addRoundedRect(QRectF(rect()), buttonRadius, buttonRadius);
     painter.fillPath(shape, fill);
     painter.setPen(ink);
     painter.setFont(font());

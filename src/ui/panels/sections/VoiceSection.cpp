@@ -53,7 +53,7 @@ protected:
             fill = fill.darker(120);
         }
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(shape, fill);
         painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter, text());
