@@ -182,6 +182,7 @@ private Q_SLOTS:
     void todoTextColours();
     void todosShowTheStartOfALongTask();
     void todosServeTheKeyboardAndScreenReaders();
+    void todoMarksAreOfTheTextsSize();
     void todoRowsFollowTheList_data();
     void todoRowsFollowTheList();
     void timerDuration_data();
@@ -911,6 +912,72 @@ void ProductivitySectionsTest::habitMarksAreOfTheTextsSize()
              qPrintable(QString::number(day->height())));
 }
 
+// A task's tick is as large as its 13-point text, the remove mark as the 11-point caption: on the
+// picture at twice the scale, done and open.
+void ProductivitySectionsTest::todoMarksAreOfTheTextsSize()
+{
+    TodoList list(TodoSection::listLimit);
+    list.resize(300, 200);
+    list.tasks().setItems(
+        { { QUuid::createUuid(), u"buy milk"_s, true }, { QUuid::createUuid(), u"call home"_s, false } });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // No focus ring around a row.
+    list.clearFocus();
+    QWidget &viewport = *list.viewport();
+    QImage picture(viewport.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    viewport.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    // Where the mark differs from the row's ground, which its box's corner shows, by more than a
+    // quarter of its full strength: as a symbol drawn alone counts its ink.
+    const auto inkIn = [&](const QRect &part) {
+        const QRect pixels(2 * part.left(), 2 * part.top(), 2 * part.width(), 2 * part.height());
+        const QRgb ground = picture.pixel(pixels.topLeft());
+        const auto strength = [ground](QRgb pixel) {
+            return std::max({ std::abs(qRed(pixel) - qRed(ground)), std::abs(qGreen(pixel) - qGreen(ground)),
+                              std::abs(qBlue(pixel) - qBlue(ground)) });
+        };
+        int full = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                full = std::max(full, strength(picture.pixel(x, y)));
+            }
+        }
+        QRect bounds;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (strength(picture.pixel(x, y)) * 4 > full) {
+                    bounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return bounds.size();
+    };
+    const struct
+    {
+        int row;
+        TodoList::Part part;
+        QString symbol;
+        double points;
+    } marks[] = {
+        { 0, TodoList::tick, u"checkmark.circle.fill"_s, 13 },
+        { 1, TodoList::tick, u"circle"_s, 13 },
+        { 1, TodoList::remove, u"xmark"_s, 11 },
+    };
+    for (const auto &mark : marks) {
+        const QSize drawn = inkIn(list.partRect(mark.row, mark.part));
+        const QSize wanted = symbolInk(mark.symbol, mark.points);
+        QVERIFY2(std::abs(drawn.width() - wanted.width()) <= 1
+                     && std::abs(drawn.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1: %2 × %3, not %4 × %5"_s.arg(mark.symbol)
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+    }
+}
+
 void ProductivitySectionsTest::todosAddTrimmedText()
 {
     OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
@@ -1123,34 +1190,42 @@ void ProductivitySectionsTest::todoTextColours()
     QCOMPARE(remove.left() - text.right() - 1, 8);
     QCOMPARE(tick.center().y(), row.center().y());
 
-    // The symbols: a mint check for the done task, a muted circle for an open one, the cross.
-    const auto symbols = [&](int index) {
-        PaintRecorder marks(list.viewport()->size());
-        QPainter drawing(&marks);
-        list.viewport()->render(&drawing);
-        drawing.end();
-        QList<QColor> colours;
-        for (const PaintRecorder::Mark &mark : marks.marks()) {
-            if (mark.kind == PaintRecorder::Mark::Kind::symbol
-                && list.rowRect(index).contains(mark.rect.center().toPoint())) {
-                colours.append(mark.color);
+    // The symbols: a mint check for the done task, a muted circle for an open one, the cross; as
+    // drawn on the row's ground at twice the scale, where their strokes cover whole pixels.
+    list.clearFocus();
+    QImage picture(list.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    list.viewport()->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The densest ink of a part, which its colour covers whole, against the ground its corner
+    // shows: a translucent colour shows mixed with the ground.
+    const auto shows = [&](int index, TodoList::Part part, const QColor &wanted) {
+        const QRect box = list.partRect(index, part);
+        const QRect pixels(2 * box.left(), 2 * box.top(), 2 * box.width(), 2 * box.height());
+        const QColor ground = picture.pixelColor(pixels.topLeft());
+        const auto strength = [&ground](const QColor &colour) {
+            return std::max({ std::abs(colour.red() - ground.red()),
+                              std::abs(colour.green() - ground.green()),
+                              std::abs(colour.blue() - ground.blue()) });
+        };
+        QColor densest = ground;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (strength(picture.pixelColor(x, y)) > strength(densest)) {
+                    densest = picture.pixelColor(x, y);
+                }
             }
         }
-        return colours;
+        const double alpha = wanted.alphaF();
+        const auto mixed = [alpha](int colour, int under) { return colour * alpha + under * (1 - alpha); };
+        return std::abs(densest.red() - mixed(wanted.red(), ground.red())) <= 3
+            && std::abs(densest.green() - mixed(wanted.green(), ground.green())) <= 3
+            && std::abs(densest.blue() - mixed(wanted.blue(), ground.blue())) <= 3;
     };
-    // In their colours, give or take the edges' smoothing.
-    const auto inks = [](const QList<QColor> &drawn, const QList<QColor> &wanted) {
-        return drawn.size() == wanted.size()
-            && std::equal(drawn.cbegin(), drawn.cend(), wanted.cbegin(),
-                          [](const QColor &a, const QColor &b) {
-                              return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-                                  && std::abs(a.blue() - b.blue()) <= 2;
-                          });
-    };
-    QVERIFY(inks(
-        symbols(0),
-        { ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme), ThemeColor::primary().resolve(scheme) }));
-    QVERIFY(inks(symbols(1), { ThemeColor::muted().resolve(scheme), ThemeColor::primary().resolve(scheme) }));
+    QVERIFY(shows(0, TodoList::tick, ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme)));
+    QVERIFY(shows(0, TodoList::remove, ThemeColor::primary().resolve(scheme)));
+    QVERIFY(shows(1, TodoList::tick, ThemeColor::muted().resolve(scheme)));
+    QVERIFY(shows(1, TodoList::remove, ThemeColor::primary().resolve(scheme)));
 }
 
 // A task too long for its row shows its start while it is not being edited: in a panel opened

@@ -35,9 +35,10 @@ constexpr qsizetype shownKept = 128;
 // The first start of a text laid out to fill a row; twice as long each time it does not.
 constexpr qsizetype firstLength = 64;
 
+// The tick is a plain button beside the task's text: as large as that text.
 double tickSide()
 {
-    return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::heading));
+    return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
 }
 
 double removeSide()
