@@ -203,6 +203,12 @@ private Q_SLOTS:
         }
         QCOMPARE(titles, (QStringList { u"a.b"_s, u"Loud"_s, u"Memo-1"_s }));
         QVERIFY(library->emptyLabel()->isHidden());
+        // The rows, which the list stacks without a figure of its own, stand the default spacing
+        // apart.
+        for (int index = 1; index < library->rows().size(); ++index) {
+            QTRY_COMPARE(gapBetween(*library->rows().at(index - 1), *library->rows().at(index), Qt::Vertical),
+                         Theme::defaultSpacing);
+        }
 
         QTest::mouseClick(library->rows().at(1)->revealButton(), Qt::LeftButton);
         QCOMPARE(opened.opener.requests, QStringList { u"reveal "_s + memos + u"/Loud.WAV"_s });

@@ -121,7 +121,8 @@ VoiceLibraryView::VoiceLibraryView(QString directory, bool recording, QWidget *p
     auto *content = new QWidget;
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
+    // The rows stand as a stack without a figure of its own would.
+    m_list->setSpacing(Theme::defaultSpacing);
     m_scroll = new BoundedScroll(content, listLimit, this);
     layout->addWidget(m_scroll);
 
