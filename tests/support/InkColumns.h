@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -73,4 +74,53 @@ inline QSize symbolInk(const QString &name, double points)
         }
     }
     return bounds.size();
+}
+
+// A symbol and the text after it in one row of a picture drawn at twice the scale: the symbol's
+// ink and the first column of the text's ink, in pixels. Ink is what differs from the picture's
+// colour at `ground` by more than a shade in a colour channel, within the rows and columns of
+// `band`; the symbol is the first run of inked columns, the text starts at the next inked column
+// (-1 when there is none).
+struct SymbolAndText
+{
+    QRect symbol;
+    int text = -1;
+};
+
+inline SymbolAndText symbolAndText(const QImage &picture, const QRect &band, const QPoint &ground)
+{
+    const QRgb plain = picture.pixel(ground);
+    const auto inked = [&](int x, int y) {
+        const QRgb here = picture.pixel(x, y);
+        return std::max({ std::abs(qRed(here) - qRed(plain)), std::abs(qGreen(here) - qGreen(plain)),
+                          std::abs(qBlue(here) - qBlue(plain)) })
+            > 48;
+    };
+    const auto columnInked = [&](int x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            if (inked(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    SymbolAndText found;
+    int x = band.left();
+    while (x <= band.right() && !columnInked(x)) {
+        ++x;
+    }
+    for (; x <= band.right() && columnInked(x); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            if (inked(x, y)) {
+                found.symbol |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    for (; x <= band.right(); ++x) {
+        if (columnInked(x)) {
+            found.text = x;
+            break;
+        }
+    }
+    return found;
 }

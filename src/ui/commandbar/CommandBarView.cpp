@@ -25,8 +25,29 @@ namespace {
 
 constexpr double rowPadding = 16;
 constexpr double rowSpacing = 12;
-// The magnifying glass is drawn at 20 points.
+// The magnifying glass is drawn at 20 points: the row's spacing counts from its ink, not from the
+// box the glyph is drawn in.
 const double glyphSide = SymbolCatalog::side(20);
+
+QString glass()
+{
+    return QStringLiteral("magnifyingglass");
+}
+
+// The box the glass is drawn in: its ink starts at the row's padding and is centred on the row.
+QRectF glassBox()
+{
+    const QRectF ink = SymbolCatalog::shared().inkRect(glass(), glyphSide);
+    return QRectF(rowPadding - ink.left(),
+                  (CommandBarView::fieldHeight - ink.height()) / 2 - ink.top(), glyphSide, glyphSide);
+}
+
+// Where the query's text starts: the row's spacing after the glass's ink.
+double fieldTextLeft()
+{
+    return rowPadding + SymbolCatalog::shared().inkRect(glass(), glyphSide).width() + rowSpacing;
+}
+
 constexpr double spinnerSide = 16;
 // Below the notice, before the divider.
 constexpr int noticeBottom = 12;
@@ -43,6 +64,8 @@ CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *pa
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_field->setFrame(false);
+    // A line edit keeps two points of its own before its text; the text starts at the field's edge.
+    m_field->setTextMargins(-2, 0, 0, 0);
     m_field->setFont(Theme::textFont(TextSize::largeTitle, TextWeight::regular, TextFace::standard));
     m_field->setPlaceholderText(QStringLiteral("Search apps, files, widgets, clipboard…"));
     m_field->setAccessibleName(QStringLiteral("Search"));
@@ -103,7 +126,7 @@ void CommandBarView::modelChanged()
     const bool searching = m_model.isSearchingFiles();
     m_spinner->setGeometry(spinnerRect().toRect());
     m_spinner->setBusy(searching);
-    const double fieldLeft = rowPadding + glyphSide + rowSpacing;
+    const double fieldLeft = fieldTextLeft();
     const double fieldRight = searching ? spinnerRect().left() - rowSpacing : barWidth - rowPadding;
     m_field->setGeometry(QRectF(fieldLeft, 0, fieldRight - fieldLeft, fieldHeight).toRect());
 
@@ -148,9 +171,7 @@ void CommandBarView::paintEvent(QPaintEvent *)
 
     paintSurface(painter, scheme);
 
-    SymbolCatalog::shared().draw(painter,
-                                 QRectF(rowPadding, (fieldHeight - glyphSide) / 2, glyphSide, glyphSide),
-                                 QStringLiteral("magnifyingglass"), muted);
+    SymbolCatalog::shared().draw(painter, glassBox(), glass(), muted);
     if (!m_model.results().isEmpty()) {
         // Whole rows of device pixels, not two rows partly covered.
         QRect divider = DevicePixels::onDevice(

@@ -2,6 +2,7 @@
 
 #include "model/configuration/DockConfiguration.h"
 #include "services/commandbar/CommandBarModel.h"
+#include "support/InkColumns.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
 #include "support/MetaTypes.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -214,6 +216,60 @@ private Q_SLOTS:
         const QRectF beside(540, 2, 60, CommandBarView::fieldHeight - 4);
         const QString uneven = unevenPixel(picture, beside);
         QVERIFY2(uneven.isEmpty(), qPrintable(uneven));
+    }
+
+    // The magnifying glass measures 20 points as text of that size would, starts at the row's
+    // 16-point padding, and the query's text, or the placeholder while nothing is typed, starts
+    // 12 points after its ink: measured on the drawn bar at twice the density.
+    void theGlassAndTheQueryStandTwelvePointsApart_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addRow("typed") << u"Hello"_s;
+        QTest::addRow("placeholder") << QString();
+    }
+
+    void theGlassAndTheQueryStandTwelvePointsApart()
+    {
+        QFETCH(QString, query);
+        TestStore test;
+        AppStore &store = test.create();
+        StoreCommandBarOperations operations(store);
+        RecordingOpener opener;
+        MemoryPasteboard pasteboard;
+        QTemporaryDir home;
+        CommandBarModel model(operations, opener, pasteboard, test.clock, home.path());
+        CommandBarView view(model, test.clock);
+        view.setPalette(Theme::palette(ColorScheme::light));
+        view.resize(view.sizeHint());
+        model.setQuery(query);
+        view.ensurePolished();
+        QImage picture(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::white);
+        view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        // The field row's middle, clear of the surface's corners.
+        const SymbolAndText row = symbolAndText(
+            picture, QRect(2 * 10, 2 * 14, 2 * 550, 2 * (CommandBarView::fieldHeight - 28)),
+            QPoint(2 * 10, CommandBarView::fieldHeight));
+        const QRect glass = row.symbol;
+        const QSize wanted = symbolInk(u"magnifyingglass"_s, 20);
+        QVERIFY2(std::abs(glass.width() - wanted.width()) <= 1 && std::abs(glass.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 20 points"_s.arg(glass.width())
+                                .arg(glass.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(glass.left() - 2 * 16) <= 1, qPrintable(QString::number(glass.left())));
+        // Centred on the row.
+        QVERIFY2(std::abs(glass.top() + glass.bottom() + 1 - 2 * CommandBarView::fieldHeight) <= 2,
+                 qPrintable(u"%1 to %2"_s.arg(glass.top()).arg(glass.bottom())));
+
+        QVERIFY(row.text >= 0);
+        const QString shown = query.isEmpty() ? view.field().placeholderText() : query;
+        // The text starts where its first letter's ink starts, less the letter's own bearing.
+        const double bearing = QFontMetricsF(view.field().font()).leftBearing(shown.front());
+        const double gap = (row.text - glass.right() - 1) / 2.0 - bearing;
+        QVERIFY2(std::abs(gap - 12) <= 1, qPrintable(u"%1 points from the glass to the text"_s.arg(gap)));
     }
 
     // The typed text follows the palette of the bar's window, whichever appearance it brings.
