@@ -43,6 +43,9 @@ constexpr int sidebarWidth = 196;
 constexpr int sidebarInset = 14;
 constexpr int mainInset = 18;
 constexpr int searchHeight = 28;
+// The search field's inset and the room between its items.
+constexpr double searchInset = 8;
+constexpr int searchSpacing = 5;
 constexpr int rowHeight = 27;
 constexpr int rowInset = 8;
 constexpr int closeSide = 22;
@@ -275,6 +278,9 @@ class SearchGround : public QWidget
 public:
     using QWidget::QWidget;
 
+    // Where the field's text starts: the row's spacing after the glass's ink.
+    static double textLeft() { return searchInset + glassInk().width() + searchSpacing; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -284,10 +290,23 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(ThemeColor::primary().withAlpha(0.055).resolve(scheme));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        // The glass goes with the field's text.
-        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
-        SymbolCatalog::shared().draw(painter, QRectF(8, (height() - side) / 2, side, side),
-                                     u"magnifyingglass"_s, ThemeColor::muted().resolve(scheme));
+        SymbolCatalog::shared().draw(painter, glassBox(height()), glass(), ThemeColor::muted().resolve(scheme));
+    }
+
+private:
+    static QString glass() { return u"magnifyingglass"_s; }
+
+    // The glass goes with the field's text.
+    static double glassSide() { return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)); }
+
+    static QRectF glassInk() { return SymbolCatalog::shared().inkRect(glass(), glassSide()); }
+
+    // The glass's box: its ink starts at the field's inset and is centred on its height.
+    static QRectF glassBox(double height)
+    {
+        const QRectF ink = glassInk();
+        return QRectF(searchInset - ink.left(), (height - ink.height()) / 2 - ink.top(), glassSide(),
+                      glassSide());
     }
 };
 
@@ -322,11 +341,12 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     auto *searchGround = new SearchGround(sidebar);
     searchGround->setFixedHeight(searchHeight);
     auto *searchRow = new QHBoxLayout(searchGround);
-    searchRow->setContentsMargins(
-        8 + int(std::ceil(SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)))) + 5, 0, 6, 0);
-    searchRow->setSpacing(5);
+    searchRow->setContentsMargins(int(std::lround(SearchGround::textLeft())), 0, 6, 0);
+    searchRow->setSpacing(searchSpacing);
     m_searchField = new QLineEdit(searchGround);
     m_searchField->setFrame(false);
+    // A line edit keeps two points of its own before its text; the text starts at the field's edge.
+    m_searchField->setTextMargins(-2, 0, 0, 0);
     m_searchField->setPlaceholderText(u"Search widgets"_s);
     m_searchField->setAccessibleName(u"Search widgets"_s);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);

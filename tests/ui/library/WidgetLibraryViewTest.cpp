@@ -6,7 +6,7 @@
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "support/Files.h"
-#include "support/PaintRecorder.h"
+#include "support/InkColumns.h"
 #include "support/TestStore.h"
 #include "ui/library/LibraryCard.h"
 #include "ui/library/LibraryPreviews.h"
@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QIconEngine>
 #include <QLineEdit>
 #include <QMutex>
@@ -506,27 +507,36 @@ private Q_SLOTS:
         QCOMPARE(library.view->cards().last()->entry().id, u"more.apps"_s);
     }
 
-    // The window names no type for the search field, so its text and glass are in the body size.
+    // The window names no type for the search field, so its text and glass are in the body size;
+    // drawn at twice the density, the glass's ink starts at the field's 8-point inset and the
+    // placeholder's text 5 points after that ink.
     void theSearchFieldIsInTheBodySize()
     {
         Library library;
         auto *field = library.view->findChild<QLineEdit *>();
         QCOMPARE(field->font().pixelSize(), 13);
         QWidget &ground = *field->parentWidget();
-        PaintRecorder recorder(ground.size());
-        QPainter painter(&recorder);
-        ground.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
-        painter.end();
-        QList<PaintRecorder::Mark> symbols = recorder.marks();
-        symbols.removeIf(
-            [](const PaintRecorder::Mark &mark) { return mark.kind != PaintRecorder::Mark::Kind::symbol; });
-        QCOMPARE(symbols.size(), 1);
-        const QRectF glass = symbols.first().rect;
-        QVERIFY2(std::abs(glass.height() - SymbolCatalog::side(13)) <= 1,
-                 qPrintable(QString::number(glass.height())));
-        // The field starts 5 points past the glass.
-        QVERIFY2(std::abs(field->x() - glass.right() - 5) <= 1,
-                 qPrintable(QString::number(field->x() - glass.right())));
+        QImage picture(ground.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::white);
+        ground.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        const SymbolAndText row
+            = symbolAndText(picture, QRect(2 * 4, 2 * 4, 2 * 120, 2 * (ground.height() - 8)),
+                            QPoint(2 * 4, ground.height()));
+        const QSize wanted = symbolInk(u"magnifyingglass"_s, 13);
+        QVERIFY2(std::abs(row.symbol.width() - wanted.width()) <= 1
+                     && std::abs(row.symbol.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 13 points"_s.arg(row.symbol.width())
+                                .arg(row.symbol.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(row.symbol.left() - 2 * 8) <= 1, qPrintable(QString::number(row.symbol.left())));
+        QVERIFY(row.text >= 0);
+        // Where the text starts: its first letter's ink less the letter's own bearing.
+        const double bearing = QFontMetricsF(field->font()).leftBearing(field->placeholderText().front());
+        const double gap = (row.text - row.symbol.right() - 1) / 2.0 - bearing;
+        QVERIFY2(std::abs(gap - 5) <= 1, qPrintable(u"%1 points from the glass to the text"_s.arg(gap)));
     }
 
     void clickAddsTheCardsWidget()
