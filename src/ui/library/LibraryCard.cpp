@@ -117,6 +117,13 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     , m_store(store)
     , m_previews(previews)
 {
+    // Before anything that tells assistive technology about the card: with a screen reader on,
+    // that asks for the card's element at once and keeps the first one it gets.
+    static const bool accessible = [] {
+        QAccessible::installFactory(cardFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     const int side = int(std::ceil(cardWidth(m_entry)));
     setFixedSize(side, int(cardHeight));
     setCursor(Qt::PointingHandCursor);
@@ -124,11 +131,6 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     setAccessibleName(u"Add "_s + m_entry.title);
     // Reached with Tab and pressed with Space or Return, as a button is.
     setFocusPolicy(Qt::TabFocus);
-    static const bool accessible = [] {
-        QAccessible::installFactory(cardFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
     m_focusRing = new CardFocusRing(this);
     m_focusRing->setGeometry(previewFrame().toAlignedRect());
 
