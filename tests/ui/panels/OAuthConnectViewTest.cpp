@@ -8,6 +8,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/TestStore.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,33 @@ private Q_SLOTS:
         m_store->add(u"gmailLatest"_s);
         m_widget = m_store->widgets().constLast();
         m_browser = OAuthConnectBrowser {};
+    }
+
+    // A screen reader names each field by what it asks for, the text its placeholder shows.
+    void theFieldsAreNamedByWhatTheyAskFor_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("clientID");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("Gmail") << int(OAuthProvider::gmail) << u"Desktop OAuth client ID"_s
+                               << u"Desktop OAuth client secret"_s;
+        QTest::newRow("Dropbox") << int(OAuthProvider::dropbox) << u"Dropbox app key"_s << QString();
+        QTest::newRow("TikTok") << int(OAuthProvider::tiktok) << u"TikTok client key"_s << u"TikTok client secret"_s;
+    }
+
+    void theFieldsAreNamedByWhatTheyAskFor()
+    {
+        QFETCH(int, provider);
+        QFETCH(QString, clientID);
+        QFETCH(QString, secret);
+        OAuthConnectView view(*m_store, m_widget, OAuthProvider(provider), reach());
+        QCOMPARE(view.clientIDField()->placeholderText(), clientID);
+        QCOMPARE(QAccessible::queryAccessibleInterface(view.clientIDField())->text(QAccessible::Name), clientID);
+        QCOMPARE(view.clientSecretField() != nullptr, !secret.isEmpty());
+        if (view.clientSecretField()) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(view.clientSecretField())->text(QAccessible::Name),
+                     secret);
+        }
     }
 
     void signInStoresTheRecordAndSwitchesTheWidget()

@@ -75,6 +75,8 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
 
     m_clientID = new QLineEdit(this);
     m_clientID->setPlaceholderText(oauthConnectPlaceholder(provider));
+    // A screen reader names a field by what it asks for, as the placeholder shows it.
+    m_clientID->setAccessibleName(m_clientID->placeholderText());
     connect(m_clientID, &QLineEdit::textChanged, m_signIn, &OAuthSignIn::setClientID);
     rows->addWidget(m_clientID);
     if (provider != OAuthProvider::dropbox) {
@@ -82,6 +84,7 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
         m_clientSecret->setEchoMode(QLineEdit::Password);
         m_clientSecret->setPlaceholderText(provider == OAuthProvider::gmail ? u"Desktop OAuth client secret"_s
                                                                             : u"TikTok client secret"_s);
+        m_clientSecret->setAccessibleName(m_clientSecret->placeholderText());
         connect(m_clientSecret, &QLineEdit::textChanged, m_signIn, &OAuthSignIn::setClientSecret);
         rows->addWidget(m_clientSecret);
     }
