@@ -13,6 +13,13 @@
 
 namespace EditorRows {
 
+namespace {
+
+// Between a row's label and its field.
+constexpr int labelGap = 5;
+
+} // namespace
+
 QLabel *rowLabel(const QString &text, QWidget *parent)
 {
     return textLabel(text, Theme::TextSize::caption, Theme::TextWeight::semibold, Theme::TextFace::standard,
@@ -33,7 +40,7 @@ QWidget *field(EditorDraft &draft, const QString &label, const QString &key, con
     auto *row = new QWidget(parent);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::defaultSpacing);
+    layout->setSpacing(labelGap);
     layout->addWidget(rowLabel(label, row));
     auto *edit = new QLineEdit(draft.text(key), row);
     edit->setObjectName(key);

@@ -54,7 +54,6 @@ const QSize onboardingSize(OnboardingMetrics::width, OnboardingMetrics::height);
 const QSize librarySize(820, 620);
 const QSize libraryMinimum(820, 448);
 const QSize folderIconsSize(980, 680);
-const QSize editorSize(510, 640);
 const QSize appIconSize(520, 420);
 
 // Centred on the free area of the screen the window is on, kept inside that area.
@@ -289,7 +288,8 @@ void ShellWindows::editWidget(const DockWidget &widget)
         m_editor->deleteLater();
     }
     auto *editor = new WidgetEditor(m_store, widget, &m_files);
-    QWidget *window = makeWindow(editor, QStringLiteral("Edit Widget"), editorSize, false);
+    // As large as the editor's content, which is taller for a widget with a connection.
+    QWidget *window = makeWindow(editor, QStringLiteral("Edit Widget"), editor->sizeHint(), false);
     connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
     m_editor = window;
     watch(window);

@@ -288,9 +288,8 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().widget().options.value(u"endpoint"_s), u"https://own.example/v"_s);
     }
 
-    // The connection form's rows 14 apart, each label the default spacing above its field, the
-    // credential's three lines 5 apart, and the prefix and suffix side by side at the default
-    // spacing.
+    // The connection form's rows 14 apart, each label 5 points above its field, the credential's
+    // three lines 5 apart, and the prefix and suffix side by side at the default spacing.
     void theConnectionFormKeepsItsGaps()
     {
         TestStore test;
@@ -314,7 +313,7 @@ private Q_SLOTS:
 
         QCOMPARE(below(endpoint->parentWidget(), field->parentWidget()), 14);
         const QLabel *endpointLabel = endpoint->parentWidget()->findChild<QLabel *>();
-        QCOMPARE(below(endpointLabel, endpoint), Theme::defaultSpacing);
+        QCOMPARE(below(endpointLabel, endpoint), 5);
         QCOMPARE(frame(suffix).left() - frame(prefix).right() - 1, Theme::defaultSpacing);
         QCOMPARE(frame(prefix).top(), frame(suffix).top());
 
@@ -675,6 +674,22 @@ private Q_SLOTS:
         WidgetEditor editor(test.create(), editorWidget(u"notAKind"_s));
         QVERIFY(editorTexts(editor).contains(u"Edit notAKind"_s));
         QCOMPARE(editor.sizeHint(), QSize(510, 635));
+    }
+
+    // The window is as large as the editor's content: 510 by 430 points for a widget without a
+    // connection, nothing below its buttons.
+    void theWindowIsAsLargeAsTheContent()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        AnsweringFilePicker files;
+        ShellWindows windows(store, files);
+        windows.editWidget(editorWidget(u"cpu"_s));
+        QWidget *window = windows.editorWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->size(), QSize(510, 430));
+        const auto *editor = window->findChild<WidgetEditor *>();
+        QCOMPARE(editor->size(), QSize(510, 430));
     }
 
     void oneEditorAtATime()

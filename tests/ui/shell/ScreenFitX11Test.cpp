@@ -70,9 +70,10 @@ private Q_SLOTS:
             << u"onboarding"_s << QSize(580, 560) << true << true << false << 460;
         QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false << false << 0;
         QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false << false << 0;
-        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false << true << 0;
+        // The editor as large as its content, a connected widget's longest form.
+        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 635) << true << false << true << 0;
         QTest::newRow("widget editor, the dock laid out later")
-            << u"editor"_s << QSize(510, 640) << true << true << true << 0;
+            << u"editor"_s << QSize(510, 635) << true << true << true << 0;
         QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false << false << 0;
         QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false << false << 0;
     }

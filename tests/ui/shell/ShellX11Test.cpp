@@ -677,8 +677,9 @@ private Q_SLOTS:
         QTest::newRow("library") << u"library"_s << u"Widgets"_s << QSize(820, 620) << true << false;
         QTest::newRow("folder icons")
             << u"folderIcons"_s << u"Folder Icons"_s << QSize(980, 680) << true << true;
+        // As large as the editor's content: the first widget has no connection.
         QTest::newRow("widget editor")
-            << u"editor"_s << u"Edit Widget"_s << QSize(510, 640) << false << false;
+            << u"editor"_s << u"Edit Widget"_s << QSize(510, 430) << false << false;
         QTest::newRow("app icon") << u"appIcon"_s << u"App Icon"_s << QSize(520, 420) << false << false;
         QTest::newRow("spaces") << u"spaces"_s << u"Spaces"_s << QSize(520, 460) << true << false;
     }
