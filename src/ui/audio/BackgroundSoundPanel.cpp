@@ -6,7 +6,7 @@
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/system/SymbolLabel.h"
+#include "ui/theme/SymbolImage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,8 +48,9 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    auto *symbol = new SymbolLabel(u"waveform"_s, QString(), this);
-    symbol->setSymbolStyle(Theme::TextSize::hero, ThemeColor::hue(ThemeColor::Hue::mint));
+    // The glyph at 44 points and no larger: the column's spacing counts from its ink.
+    auto *symbol = new SymbolImage(u"waveform"_s, Theme::pointSize(Theme::TextSize::hero),
+                                   ThemeColor::hue(ThemeColor::Hue::mint), this);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
     // The picker and the slider each with its label beside it, two items of the column.

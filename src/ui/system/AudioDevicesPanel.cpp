@@ -6,7 +6,7 @@
 #include "services/audio/MicrophoneAccess.h"
 #include "services/audio/MicrophoneLevel.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/system/SymbolLabel.h"
+#include "ui/theme/SymbolImage.h"
 #include "ui/theme/TabularLabel.h"
 
 #include <QComboBox>
@@ -150,7 +150,10 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
     auto *row = new QHBoxLayout(section.volumeRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Theme::defaultSpacing);
-    row->addWidget(new SymbolLabel(input ? u"mic.fill"_s : u"speaker.wave.2.fill"_s, QString(), section.volumeRow));
+    // The glyph at the body size and no larger: the row's spacing counts from its ink.
+    row->addWidget(new SymbolImage(input ? u"mic.fill"_s : u"speaker.wave.2.fill"_s,
+                                   Theme::pointSize(Theme::TextSize::body), ThemeColor::primary(),
+                                   section.volumeRow));
     section.slider = new QSlider(Qt::Horizontal, section.volumeRow);
     section.slider->setRange(0, deviceVolumeSteps);
     section.slider->setAccessibleName(input ? u"Input volume"_s : u"Output volume"_s);

@@ -3,46 +3,15 @@
 #include "model/common/DisplayText.h"
 #include "platform/AccessorySensors.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/SymbolImage.h"
 #include "ui/theme/TabularLabel.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The battery symbol beside a level; the same whatever the level.
-class BatterySymbol : public QWidget
-{
-public:
-    explicit BatterySymbol(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-    // As large as the row's body text draws a symbol.
-    QSize sizeHint() const override
-    {
-        const int side = int(std::ceil(SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body))));
-        return { side, side };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolCatalog::shared().draw(painter, QRectF(rect()), u"battery.100"_s,
-                                     ThemeColor::primary().resolve(SectionKit::scheme(*this)));
-    }
-};
-
-} // namespace
 
 SensorPanel::SensorPanel(AccessorySensors *sensors, QWidget *parent)
     : QWidget(parent)
@@ -119,7 +88,9 @@ void SensorPanel::rebuild()
             row);
         level->setObjectName(u"level"_s);
         line->addWidget(level);
-        auto *symbol = new BatterySymbol(row);
+        // As large as the row's body text draws a symbol, and no larger.
+        auto *symbol = new SymbolImage(u"battery.100"_s, Theme::pointSize(Theme::TextSize::body),
+                                       ThemeColor::primary(), row);
         symbol->setObjectName(u"symbol"_s);
         line->addWidget(symbol);
         m_rows->addWidget(row);

@@ -71,17 +71,20 @@ void TemperatureTile::paint(QPainter &painter, const QRectF &frame, ColorScheme 
         return;
     }
 
+    // The thermometer takes the height of its glyph's ink: the spacing below it counts from there.
+    const QString thermometer = u"thermometer.medium"_s;
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::heading));
+    const QRectF glyph = SymbolCatalog::shared().inkRect(thermometer, symbolSide);
     const bool unavailable = !m_sensor.celsius();
-    double height = symbolSide + temperatureSpacing + figureStyle.lineHeight();
+    double height = glyph.height() + temperatureSpacing + figureStyle.lineHeight();
     if (unavailable) {
         height += temperatureSpacing + unavailableStyle.lineHeight();
     }
     double top = frame.center().y() - height / 2;
-    SymbolCatalog::shared().draw(painter,
-                                 QRectF(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide),
-                                 u"thermometer.medium"_s, thermometerColor().resolve(scheme));
-    top += symbolSide + temperatureSpacing;
+    SymbolCatalog::shared().draw(
+        painter, QRectF(frame.center().x() - symbolSide / 2, top - glyph.top(), symbolSide, symbolSide),
+        thermometer, thermometerColor().resolve(scheme));
+    top += glyph.height() + temperatureSpacing;
     figureStyle.drawLine(painter, QRectF(frame.left(), top, frame.width(), figureStyle.lineHeight()), figure,
                          ink);
     if (unavailable) {

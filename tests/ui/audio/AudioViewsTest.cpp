@@ -154,6 +154,19 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < items.size(); ++i) {
             QCOMPARE(items.at(i).top() - items.at(i - 1).bottom() - 1, 16);
         }
+        // The first item is the symbol's glyph at 44 points and no larger, so that the 16 points
+        // below it count from its ink.
+        QWidget *symbol = panel.layout()->itemAt(0)->widget();
+        QVERIFY(symbol);
+        const QRect ink = inkBounds(*symbol);
+        const QSize wanted = symbolInk(u"waveform"_qs, 44);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 1 && std::abs(ink.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 44 points"_qs.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(symbol->height() * 2 - ink.height()) <= 2,
+                 qPrintable(u"%1 points high"_qs.arg(symbol->height())));
         const auto itemOf = [&](QWidget *control) {
             const QRect placed(control->mapTo(&panel, QPoint()), control->size());
             return std::find_if(items.cbegin(), items.cend(),
@@ -295,6 +308,23 @@ private Q_SLOTS:
         QVERIFY(input.pickerLabel->isHidden());
         QCOMPARE(output.percent->text(), u"75%"_qs);
         QVERIFY(!output.volumeRow->isHidden());
+        // The row's symbol is its glyph at 13 points and no larger, the default spacing before the
+        // slider.
+        panel.resize(346, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget *symbol = output.volumeRow->layout()->itemAt(0)->widget();
+        QVERIFY(symbol);
+        const QRect ink = inkBounds(*symbol);
+        const QSize wanted = symbolInk(u"speaker.wave.2.fill"_qs, 13);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 1 && std::abs(ink.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 13 points"_qs.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(symbol->width() * 2 - ink.width()) <= 2,
+                 qPrintable(u"%1 points wide"_qs.arg(symbol->width())));
+        QCOMPARE(output.slider->x() - symbol->geometry().right() - 1, Theme::defaultSpacing);
         QVERIFY(output.hardwareNote->isHidden());
         QCOMPARE(output.mute->text(), u"Mute"_qs);
         QVERIFY(input.picker->isHidden());

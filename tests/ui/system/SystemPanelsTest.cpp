@@ -273,7 +273,18 @@ private Q_SLOTS:
         level.setText(u"5%"_s);
         const auto *symbol = panel.levelLabels().at(0)->parentWidget()->findChild<QWidget *>(u"symbol"_s);
         QVERIFY(symbol);
-        QCOMPARE(symbol->sizeHint(), QSize(16, 16));
+        // The symbol is its glyph at 13 points and no larger, the default spacing after the level.
+        QWidget &drawn = const_cast<QWidget &>(*symbol);
+        const QRect ink = inkBounds(drawn);
+        const QSize wanted = symbolInk(u"battery.100"_s, 13);
+        QVERIFY2(std::abs(ink.width() - wanted.width()) <= 1 && std::abs(ink.height() - wanted.height()) <= 1,
+                 qPrintable(u"%1 x %2 drawn, %3 x %4 at 13 points"_s.arg(ink.width())
+                                .arg(ink.height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+        QVERIFY2(std::abs(symbol->width() * 2 - ink.width()) <= 2,
+                 qPrintable(u"%1 points wide"_s.arg(symbol->width())));
+        QCOMPARE(symbol->x() - level.geometry().right() - 1, Theme::defaultSpacing);
         QVERIFY(!panel.emptyLabel()->isVisible());
 
         // The last accessory gone: the explanation returns.

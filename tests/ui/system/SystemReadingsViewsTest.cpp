@@ -779,6 +779,58 @@ private Q_SLOTS:
         QCOMPARE(TemperatureTile::valueText(celsius), text);
     }
 
+    // The value tile's thermometer is its glyph at 16 points: the value's line starts 4 points
+    // below the glyph's ink, drawn at twice the density.
+    void theThermometerStandsFourPointsAboveTheValue()
+    {
+        QTemporaryDir sys;
+        QVERIFY(writeFile(sys.filePath(u"class/hwmon/hwmon0/name"_s), "k10temp\n"));
+        QVERIFY(writeFile(sys.filePath(u"class/hwmon/hwmon0/temp1_input"_s), "48000\n"));
+        SystemTemperature sensor(sys.path());
+        QSignalSpy changed(&sensor, &SystemTemperature::changed);
+        sensor.refresh();
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(TemperatureTile::valueText(sensor.celsius()), u"48°C"_s);
+
+        const TemperatureTile tile(sensor, false);
+        QImage picture(QSize(60, 80) * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            tile.paint(painter, QRectF(0, 0, 60, 80), ColorScheme::dark);
+        }
+        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(ColorScheme::dark);
+        const auto rowHas = [&](int y, bool wantOrange) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.alpha() >= 128 && near(pixel, orange) == wantOrange) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int glyphBottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            if (rowHas(y, true)) {
+                glyphBottom = y;
+            }
+        }
+        int figureTop = -1;
+        for (int y = glyphBottom + 1; y < picture.height() && figureTop < 0; ++y) {
+            if (rowHas(y, false)) {
+                figureTop = y;
+            }
+        }
+        QVERIFY(glyphBottom >= 0 && figureTop > glyphBottom);
+        // Where the figure's digits start below the top of their line.
+        const QFontMetricsF figure(
+            Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::numeric));
+        const double digitsBelowLine = figure.ascent() + figure.tightBoundingRect(u"4"_s).top();
+        const double gap = (figureTop - glyphBottom - 1) / 2.0 - digitsBelowLine;
+        QVERIFY2(std::abs(gap - 4) <= 0.75, qPrintable(u"%1 points from the glyph to the value's line"_s.arg(gap)));
+    }
+
     void temperatureWithAndWithoutAReading()
     {
         QTemporaryDir sys;
