@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <chrono>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -246,7 +247,12 @@ QCoro::Task<QJsonObject> PerplexitySession::read()
 void PerplexitySession::showSignIn()
 {
     if (!m_window) {
-        m_window = std::make_unique<SignInWindow>(*this);
+        auto *view = new QWebEngineView;
+        view->setPage(&page());
+        m_window = std::make_unique<SignInWindow>(m_origin.host(), view);
+        m_window->setMessage(m_message);
+        connect(this, &PerplexitySession::messageChanged, m_window.get(),
+                [this] { m_window->setMessage(m_message); });
         connect(m_window.get(), &SignInWindow::closed, this, &PerplexitySession::signInClosed);
     }
     if (!showsAPage()) {

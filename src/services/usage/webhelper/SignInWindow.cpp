@@ -1,14 +1,11 @@
 #include "services/usage/webhelper/SignInWindow.h"
 
-#include "services/usage/webhelper/PerplexitySession.h"
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +14,11 @@ namespace {
 // The desktop's small caption style (caption 2), 10 points as the dock's theme has it: the helper
 // links none of the dock's layers.
 constexpr int smallCaptionPixels = 10;
+// The desktop's default room between controls, as the dock's theme has it.
+constexpr int defaultSpacing = 8;
+// The symbol font draws a glyph as large as text of a size in an em square a fifth larger than
+// that size, as the dock sizes its symbols.
+constexpr double symbolEmPerTextSize = 1.2;
 
 QLabel *signInCaption(const QString &text, QWidget *parent)
 {
@@ -31,41 +33,41 @@ QLabel *signInCaption(const QString &text, QWidget *parent)
 
 } // namespace
 
-SignInWindow::SignInWindow(PerplexitySession &session, QWidget *parent)
+SignInWindow::SignInWindow(const QString &host, QWidget *page, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::WindowMaximizeButtonHint)
-    , m_session(session)
 {
     setWindowTitle(u"Sign in to Perplexity"_s);
     resize(780, 650);
 
+    // The page reaches the window's edges; the caption and the message line up with it.
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(6);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(defaultSpacing);
 
     auto *caption = new QHBoxLayout;
-    caption->setSpacing(4);
-    // The lock of the Material Icons font, as the dock draws its symbols.
+    caption->setSpacing(defaultSpacing);
+    // The lock of the Material Icons font, as large as the caption's text.
     QLabel *lock = signInCaption(QString(QChar(0xe897)), this);
     QFont symbols(u"Material Icons"_s);
-    symbols.setPixelSize(QFontInfo(lock->font()).pixelSize());
+    symbols.setPixelSize(qRound(QFontInfo(lock->font()).pixelSize() * symbolEmPerTextSize));
     lock->setFont(symbols);
     caption->addWidget(lock);
-    caption->addWidget(
-        signInCaption(session.origin().host() + u" \u00b7 Session saved only in Halvorn"_s, this));
+    caption->addWidget(signInCaption(host + u" \u00b7 Session saved only in Halvorn"_s, this));
     caption->addStretch();
     column->addLayout(caption);
 
-    auto *view = new QWebEngineView(this);
-    view->setPage(&session.page());
-    column->addWidget(view, 1);
+    column->addWidget(page, 1);
 
-    m_message = signInCaption(session.message(), this);
+    m_message = signInCaption(QString(), this);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
-    connect(&session, &PerplexitySession::messageChanged, this,
-            [this] { m_message->setText(m_session.message()); });
+}
+
+void SignInWindow::setMessage(const QString &message)
+{
+    m_message->setText(message);
 }
 
 void SignInWindow::bringForward()

@@ -2,17 +2,20 @@
 
 #include <QWidget>
 
-class PerplexitySession;
 class QLabel;
 
 // The one window in which the user signs in to Perplexity: a caption naming the service's host,
-// the session's web view and the session's message under it. Closing it only hides it.
+// the view of the session's page and the session's message under it. Closing it only hides it.
 class SignInWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SignInWindow(PerplexitySession &session, QWidget *parent = nullptr);
+    // `page` is the view that shows the session's page; the window takes it over.
+    SignInWindow(const QString &host, QWidget *page, QWidget *parent = nullptr);
+
+    // The line under the page.
+    void setMessage(const QString &message);
 
     // Shows the window, raised and active.
     void bringForward();
@@ -24,7 +27,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    PerplexitySession &m_session;
     QLabel *m_message = nullptr;
     bool m_placed = false;
 };
