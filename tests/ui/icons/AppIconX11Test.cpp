@@ -107,6 +107,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Pick a picture for Notes."_s).isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindowName(), u"App Icon"_s, 10000);
 
+        // The picture is read off the main thread, and Return does nothing until it is there: on
+        // a busy machine that is well after the panel has gone. The editor shows it once it is.
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(windowNamed(u"App Icon"_s), magenta) > 400, 10000);
+
         // Return is "Use This Picture".
         appIconXdotool({ u"key"_s, u"Return"_s });
         QTRY_VERIFY_WITH_TIMEOUT(savedIcons().contains(u"halvorn-test-notes"_s), 10000);
