@@ -28,6 +28,11 @@ public:
         ++measured;
         return sizeHint().height();
     }
+    QSize minimumSizeHint() const override
+    {
+        ++measured;
+        return QWidget::minimumSizeHint();
+    }
 
     mutable int measured = 0;
 
@@ -92,10 +97,12 @@ void WindowRowStackTest::measuresOnlyTheRowsThatChanged()
         }
     };
 
-    // A row comes into view at the end.
+    // A row comes into view at the end, and the scroll area around the stack asks the stack's
+    // minimum size again, as it does for each new row.
     forget();
     append();
     QTest::qWait(20);
+    stack.minimumSizeHint();
     QCOMPARE(measuredBesides(rows.constLast()), 0);
     QVERIFY(placesFollow());
 
@@ -106,6 +113,7 @@ void WindowRowStackTest::measuresOnlyTheRowsThatChanged()
         changed->setBodyHeight(height);
         QTRY_COMPARE(changed->height(), height);
         QTest::qWait(20);
+        stack.minimumSizeHint();
         QCOMPARE(measuredBesides(changed), 0);
         QVERIFY(placesFollow());
     }
