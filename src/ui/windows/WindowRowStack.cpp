@@ -32,6 +32,7 @@ void WindowRowStack::append(QWidget *row)
     row->installEventFilter(this);
     m_height = top + height;
     m_hintWidth = std::max(m_hintWidth, row->sizeHint().width());
+    m_minimumWidth = std::max(m_minimumWidth, row->minimumSizeHint().width());
     updateGeometry();
 }
 
@@ -44,6 +45,7 @@ void WindowRowStack::clear()
     m_changed.clear();
     m_height = 0;
     m_hintWidth = 0;
+    m_minimumWidth = 0;
     updateGeometry();
 }
 
@@ -67,11 +69,7 @@ QSize WindowRowStack::sizeHint() const
 
 QSize WindowRowStack::minimumSizeHint() const
 {
-    int width = 0;
-    for (const QWidget *row : m_rows) {
-        width = std::max(width, row->minimumSizeHint().width());
-    }
-    return { width, 0 };
+    return { m_minimumWidth, 0 };
 }
 
 bool WindowRowStack::event(QEvent *event)
@@ -115,6 +113,7 @@ void WindowRowStack::placeChanged()
         }
         const int height = rowHeight(*row, width());
         m_hintWidth = std::max(m_hintWidth, row->sizeHint().width());
+        m_minimumWidth = std::max(m_minimumWidth, row->minimumSizeHint().width());
         if (row->height() != height || row->width() != width()) {
             heights.insert(row, height);
             first = std::min(first, index);
@@ -146,6 +145,7 @@ void WindowRowStack::placeAll()
     const int oldHeight = m_height;
     int top = 0;
     m_hintWidth = 0;
+    m_minimumWidth = 0;
     for (QWidget *row : std::as_const(m_rows)) {
         const QRect place(0, top, width(), rowHeight(*row, width()));
         // Setting the same place again would still lay the row out.
@@ -154,6 +154,7 @@ void WindowRowStack::placeAll()
         }
         top = place.bottom() + 1 + m_spacing;
         m_hintWidth = std::max(m_hintWidth, row->sizeHint().width());
+        m_minimumWidth = std::max(m_minimumWidth, row->minimumSizeHint().width());
     }
     m_height = m_rows.isEmpty() ? 0 : top - m_spacing;
     if (m_height != oldHeight) {

@@ -39,7 +39,9 @@ private:
     QList<QWidget *> m_rows;
     // The rows added or laid out again since they were last measured.
     QList<QWidget *> m_changed;
-    // The bottom of the rows placed, and the widest row's wish.
+    // The bottom of the rows placed, the widest row's wish and the widest row's least width,
+    // kept as rows come and change: the scroll area asks them at every row added.
     int m_height = 0;
     int m_hintWidth = 0;
+    int m_minimumWidth = 0;
 };
