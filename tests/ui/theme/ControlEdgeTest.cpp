@@ -1,0 +1,156 @@
+// The edge of a control the platform's style draws (a check box's box, a radio button's circle, a
+// spin box, a combo box) stands out from the window it is on, in either scheme: measured on
+// renders, at one and two pixels a point.
+
+#include "support/Contrast.h"
+#include "ui/theme/Appearance.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Makes the control in `host`.
+using MakeEdgedControl = std::function<QWidget *(QWidget &host)>;
+
+template<typename Control>
+MakeEdgedControl controlOf(bool checked = false)
+{
+    return [checked](QWidget &host) -> QWidget * {
+        if constexpr (std::is_same_v<Control, QComboBox>) {
+            auto *control = new QComboBox(&host);
+            control->addItems({ u"Every hour"_s, u"Every day"_s });
+            return control;
+        } else if constexpr (std::is_same_v<Control, QSpinBox>) {
+            return new QSpinBox(&host);
+        } else {
+            auto *control = new Control(u"Cycle"_s, &host);
+            control->setChecked(checked);
+            return control;
+        }
+    };
+}
+
+// Where the control's edge is, in the host's points: the indicator of a check box or radio
+// button, the whole of any other control.
+QRect edgeOf(const QWidget &host, const QWidget &control)
+{
+    QRect edge = control.rect();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const auto element = qobject_cast<const QCheckBox *>(button) ? QStyle::SE_CheckBoxIndicator
+                                                                    : QStyle::SE_RadioButtonIndicator;
+        edge = button->style()->subElementRect(element, &option, button);
+    }
+    return edge.translated(control.mapTo(&host, QPoint(0, 0)));
+}
+
+// How much the edge stands out from the window: along the row through the middle of the
+// control's left side and the column through the middle of its top, the pixel within two points
+// inside it that differs the most from the window, and of the two sides the weaker.
+double edgeContrast(const QImage &picture, const QRect &edge, const QColor &ground)
+{
+    const double ratio = picture.devicePixelRatio();
+    const int band = int(std::lround(2 * ratio));
+    const auto strongest = [&](QPoint from, QPoint step) {
+        double most = 1;
+        for (int i = 0; i < band; ++i, from += step) {
+            most = std::max(most, contrastRatio(picture.pixelColor(from), ground));
+        }
+        return most;
+    };
+    const QPoint left(int(std::lround(edge.left() * ratio)),
+                      int(std::lround((edge.top() + edge.height() / 2.0) * ratio)));
+    const QPoint top(int(std::lround((edge.left() + edge.width() / 2.0) * ratio)),
+                     int(std::lround(edge.top() * ratio)));
+    return std::min(strongest(left, QPoint(1, 0)), strongest(top, QPoint(0, 1)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MakeEdgedControl)
+
+class ControlEdgeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Appearance::prepareApplication(); }
+    void cleanup() { QApplication::setPalette(Theme::palette(ColorScheme::light)); }
+
+    void edgeShowsOnTheWindow_data()
+    {
+        QTest::addColumn<MakeEdgedControl>("make");
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<double>("density");
+        const QList<std::pair<const char *, MakeEdgedControl>> controls {
+            { "check box", controlOf<QCheckBox>() },
+            { "checked check box", controlOf<QCheckBox>(true) },
+            { "radio button", controlOf<QRadioButton>() },
+            { "chosen radio button", controlOf<QRadioButton>(true) },
+            { "spin box", controlOf<QSpinBox>() },
+            { "combo box", controlOf<QComboBox>() },
+        };
+        for (const auto &[control, make] : controls) {
+            for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+                for (const double density : { 1.0, 2.0 }) {
+                    QTest::addRow("%s, %s, %gx", control, qPrintable(toString(scheme)), density)
+                        << make << scheme << density;
+                }
+            }
+        }
+    }
+
+    // At least 3:1 against the window, as a control's edge needs to be seen.
+    void edgeShowsOnTheWindow()
+    {
+        QFETCH(MakeEdgedControl, make);
+        QFETCH(ColorScheme, scheme);
+        QFETCH(double, density);
+        QApplication::setPalette(Theme::palette(scheme));
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(12, 12, 12, 12);
+        QWidget *control = make(host);
+        layout->addWidget(control);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QRect edge = edgeOf(host, *control);
+
+        QImage picture((QSizeF(host.size()) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(density);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            host.render(&painter);
+        }
+        const QString folder = qEnvironmentVariable("HALVORN_TEST_RENDERS");
+        if (!folder.isEmpty()) {
+            picture.save(QDir(folder).filePath(QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+        }
+        QVERIFY(QRect(QPoint(), host.size()).contains(edge));
+        const QColor ground = picture.pixelColor(2, 2);
+        QCOMPARE(ground.rgb(), host.palette().color(QPalette::Window).rgb());
+        const double contrast = edgeContrast(picture, edge, ground);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast, 'f', 2)));
+    }
+};
+
+QTEST_MAIN(ControlEdgeTest)
+#include "ControlEdgeTest.moc"
