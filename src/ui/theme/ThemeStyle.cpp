@@ -3,6 +3,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
@@ -15,6 +16,32 @@ namespace {
 const ThemeColor fieldOutline { QColor(0, 0, 0, 120), QColor(255, 255, 255, 102) };
 
 constexpr double fieldCornerRadius = 2;
+
+// The field's outline as it shows on the window, opaque.
+QColor outlineOn(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor line = fieldOutline.resolve(Theme::scheme(palette));
+    const double alpha = line.alphaF();
+    const auto mix = [alpha](double over, double under) { return over * alpha + under * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(line.redF(), window.redF())), float(mix(line.greenF(), window.greenF())),
+                            float(mix(line.blueF(), window.blueF())));
+}
+
+// The platform's style draws the edge of a check box's box, of a radio button's circle and of a
+// combo box in a shade of the window darker by a factor, which on a dark window is no edge at
+// all. Handed a window that factor lighter than the field's outline, it draws that outline;
+// nothing else of these controls comes from the window.
+QPalette indicatorPalette(const QPalette &palette, double darkening)
+{
+    const QColor outline = outlineOn(palette);
+    QPalette result = palette;
+    result.setColor(QPalette::Window,
+                    QColor::fromRgbF(float(std::min(1.0, outline.redF() * darkening)),
+                                     float(std::min(1.0, outline.greenF() * darkening)),
+                                     float(std::min(1.0, outline.blueF() * darkening))));
+    return result;
+}
 
 } // namespace
 
@@ -56,6 +83,27 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) {
+        // The box's edge is the window's shade made 40% darker, then 10% lighter; the circle's,
+        // 50% darker.
+        const double darkening = element == PE_IndicatorCheckBox ? 1.4 / 1.1 : 1.5;
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        QStyleOptionButton indicator = button ? *button : QStyleOptionButton();
+        if (!button) {
+            indicator.QStyleOption::operator=(*option);
+        }
+        indicator.palette = indicatorPalette(option->palette, darkening);
+        QProxyStyle::drawPrimitive(element, &indicator, painter, widget);
+        return;
+    }
+    // A combo box's face is a button's, edged with the window's shade made 40% darker. Push
+    // buttons keep theirs.
+    if (element == PE_PanelButtonCommand && qobject_cast<const QComboBox *>(widget)) {
+        QStyleOption face = *option;
+        face.palette = indicatorPalette(option->palette, 1.4);
+        QProxyStyle::drawPrimitive(element, &face, painter, widget);
+        return;
+    }
     if (element != PE_FrameLineEdit || (option->state & State_HasFocus)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
