@@ -237,7 +237,7 @@ private Q_SLOTS:
     }
 
     // A memo's row stands its play button, its name and its reveal button the default spacing
-    // apart.
+    // apart, and its name the same above its date.
     void voiceMemoRowStandsTheDefaultSpacingApart()
     {
         VoiceMemoRow row(
@@ -247,6 +247,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         QCOMPARE(gapBetween(*row.playButton(), *row.dateLabel(), Qt::Horizontal), Theme::defaultSpacing);
         QCOMPARE(gapBetween(*row.dateLabel(), *row.revealButton(), Qt::Horizontal), Theme::defaultSpacing);
+        const QWidget *name = shownControl(row, u"Memo"_s);
+        QVERIFY(name);
+        QCOMPARE(gapBetween(*name, *row.dateLabel(), Qt::Vertical), Theme::defaultSpacing);
     }
 
     // A memo's time is hours and minutes, also where the locale's short format has seconds, in

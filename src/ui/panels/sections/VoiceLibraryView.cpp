@@ -58,7 +58,7 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
     layout->addWidget(m_play);
 
     auto *text = new QVBoxLayout;
-    text->setSpacing(1);
+    text->setSpacing(Theme::defaultSpacing);
     m_title
         = new OneLineLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
     text->addWidget(m_title);
