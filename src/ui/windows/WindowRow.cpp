@@ -214,7 +214,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     // Centred on the title and the app's name beside it.
     identity->addWidget(icon, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(Theme::defaultSpacing);
     m_title = new WindowTitleLabel(window.title, WindowTitleLabel::titleLines, this);
     names->addWidget(m_title);
     // An app with no desktop entry is named after its window, so the name can be as long as a title.

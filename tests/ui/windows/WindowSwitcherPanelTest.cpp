@@ -164,6 +164,7 @@ void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
     QCOMPARE(switcher.rows().size(), 2);
 }
 
+// A row's buttons stand the default spacing apart, and so do the title and the app's name below it.
 void WindowSwitcherPanelTest::aRowsButtonsStandTheDefaultSpacingApart()
 {
     SwitcherDesk desk(true);
@@ -174,6 +175,7 @@ void WindowSwitcherPanelTest::aRowsButtonsStandTheDefaultSpacingApart()
     QCOMPARE(gapBetween(*row.switchButton(), *row.minimizeButton(), Qt::Horizontal), Theme::defaultSpacing);
     QCOMPARE(gapBetween(*row.minimizeButton(), *row.closeButton(), Qt::Horizontal), Theme::defaultSpacing);
     QCOMPARE(gapBetween(*row.closeButton(), *row.pinButton(), Qt::Horizontal), Theme::defaultSpacing);
+    QCOMPARE(gapBetween(*row.titleLabel(), *row.appLabel(), Qt::Vertical), Theme::defaultSpacing);
 }
 
 // A long list builds the rows in view and one beyond; scrolling down builds the rest, in order.
