@@ -2,14 +2,11 @@
 
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
-
-namespace {
-
-constexpr double gap = 6;
-
-} // namespace
+#include <cmath>
 
 SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, QWidget *parent)
     : QWidget(parent)
@@ -21,26 +18,19 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, QWidget *pa
 }
 
 // The theme's fonts are sized in pixels, so the symbol follows a text size.
-double SymbolLabel::symbolSide() const
+QRectF SymbolLabel::ink() const
 {
-    return SymbolCatalog::side(Theme::pointSize(m_symbolSize));
-}
-
-void SymbolLabel::setSymbolStyle(Theme::TextSize size, const ThemeColor &color)
-{
-    m_symbolSize = size;
-    m_symbolColor = color;
-    updateGeometry();
-    update();
+    return SymbolCatalog::shared().inkRect(m_symbol,
+                                           SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)));
 }
 
 QSize SymbolLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const double side = symbolSide();
-    const double text = m_text.isEmpty() ? 0.0 : gap + metrics.horizontalAdvance(m_text);
-    return { int(std::ceil(side + text)) + 1,
-             int(std::ceil(std::max<double>(side, metrics.height()))) };
+    const QRectF glyph = ink();
+    const double text = m_text.isEmpty() ? 0.0 : Theme::defaultSpacing + metrics.horizontalAdvance(m_text);
+    return { int(std::ceil(glyph.width() + text)) + 1,
+             int(std::ceil(std::max<double>(glyph.height(), metrics.height()))) };
 }
 
 void SymbolLabel::paintEvent(QPaintEvent *)
@@ -48,11 +38,15 @@ void SymbolLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
-    const double side = symbolSide();
-    const QRectF box(0, (height() - side) / 2, side, side);
-    SymbolCatalog::shared().draw(painter, box, m_symbol, m_symbolColor.resolve(scheme));
+    const QRectF glyph = ink();
+    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+    // The glyph's box placed so that its ink starts at the leading edge, centred vertically.
+    const QPointF corner(-glyph.left(), height() / 2.0 - glyph.center().y());
+    SymbolCatalog::shared().draw(painter, QRectF(corner, QSizeF(side, side)), m_symbol,
+                                 ThemeColor::primary().resolve(scheme));
     painter.setPen(ThemeColor::primary().resolve(scheme));
     painter.setFont(font());
-    painter.drawText(QRectF(side + gap, 0, width() - side - gap, height()),
+    const double textLeft = glyph.width() + Theme::defaultSpacing;
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }

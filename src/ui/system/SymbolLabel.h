@@ -1,12 +1,9 @@
 #pragma once
 
-#include "ui/theme/Theme.h"
-#include "ui/theme/ThemeColor.h"
-
 #include <QWidget>
 
-// A system symbol followed by its text, in the primary colour and the body size unless told
-// otherwise.
+// A system symbol followed by its text, both in the primary colour and the body size. The symbol's
+// ink starts at the leading edge and the text stands the default spacing after that ink.
 class SymbolLabel : public QWidget
 {
     Q_OBJECT
@@ -17,19 +14,13 @@ public:
     QString text() const { return m_text; }
     QSize sizeHint() const override;
 
-    // The symbol at the text size `size`, in `color`.
-    void setSymbolStyle(Theme::TextSize size, const ThemeColor &color);
-    Theme::TextSize symbolSize() const { return m_symbolSize; }
-    const ThemeColor &symbolColor() const { return m_symbolColor; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    double symbolSide() const;
+    // The glyph's ink in the box the body size draws it in.
+    QRectF ink() const;
 
     QString m_symbol;
     QString m_text;
-    Theme::TextSize m_symbolSize = Theme::TextSize::body;
-    ThemeColor m_symbolColor = ThemeColor::primary();
 };

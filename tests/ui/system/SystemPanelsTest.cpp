@@ -9,6 +9,7 @@
 #include "support/ManualClock.h"
 #include "support/MemoryAudioDevices.h"
 #include "support/OpenedPanel.h"
+#include "support/PaintRecorder.h"
 #include "support/SystemFakes.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -494,6 +496,45 @@ private Q_SLOTS:
         QVERIFY(side > 0);
         QVERIFY(label.sizeHint().width() > side + QFontMetrics(label.font()).horizontalAdvance(u"Wi-Fi"_s));
         QVERIFY(label.sizeHint().height() >= int(side));
+    }
+
+    // On the picture at twice the scale, a label's text stands the default spacing after its
+    // symbol's ink, and the ink starts at the label's leading edge.
+    void symbolLabelsStandTheirTextTheDefaultSpacingAfterTheSymbol_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Wi-Fi") << u"wifi"_s << u"Wi-Fi"_s;
+        QTest::newRow("Bluetooth") << u"antenna.radiowaves.left.and.right"_s << u"Bluetooth"_s;
+        QTest::newRow("Brightness") << u"sun.max.fill"_s << u"Brightness"_s;
+    }
+    void symbolLabelsStandTheirTextTheDefaultSpacingAfterTheSymbol()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, text);
+        SymbolLabel label(symbol, text);
+        label.resize(label.sizeHint());
+        // The symbol alone, drawn where the label draws it.
+        SymbolLabel bare(symbol, QString());
+        bare.resize(label.size());
+        const std::pair<int, int> ink = inkColumns(bare);
+        QVERIFY(ink.first >= 0);
+        QVERIFY2(ink.first <= 1, qPrintable(QString::number(ink.first)));
+        PaintRecorder recorder(label.size() * 2);
+        {
+            QPainter painter(&recorder);
+            painter.scale(2, 2);
+            label.render(&painter);
+        }
+        QRectF drawn;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text) {
+                drawn = mark.rect;
+            }
+        }
+        QVERIFY(!drawn.isEmpty());
+        const double gap = drawn.left() - (ink.second + 1);
+        QVERIFY2(std::abs(gap - 2 * Theme::defaultSpacing) <= 1, qPrintable(QString::number(gap)));
     }
 
     // The settings' Screens page is where the user asks which display is which.
