@@ -17,12 +17,13 @@ inline constexpr const char *clientSchemas[] = {
     "org.gnome.evolution-data-server.addressbook",
 };
 
-// What a view says about `subject` ("Evolution's calendars") where the schema is missing.
+// What a view says about `subject` ("Evolution's calendars") where the schema is missing: one
+// sentence saying what to do, since the view offers no button that could help.
 inline QString missingSentence(const QString &subject)
 {
     return subject
-        + QStringLiteral(" can't be read: Evolution's settings schemas aren't found in XDG_DATA_DIRS. "
-                         "Install evolution-data-server or add its share folder to XDG_DATA_DIRS, then "
+        + QStringLiteral(" can't be read because Evolution's settings schemas aren't found in XDG_DATA_DIRS: "
+                         "install evolution-data-server or add its share folder to XDG_DATA_DIRS, then "
                          "start Halvorn again.");
 }
 

@@ -140,6 +140,8 @@ private Q_SLOTS:
     void openCalendarStartsTheCalendarApp_data();
     void openCalendarStartsTheCalendarApp();
     void gatesWithoutACalendar();
+    void aGateOffersOnlyWhatCanHelp_data();
+    void aGateOffersOnlyWhatCanHelp();
     void remindersByKind();
     void aReminderStandsTheDefaultSpacingFromItsButton();
 };
@@ -361,6 +363,64 @@ void CalendarSectionsTest::gatesWithoutACalendar()
     }
     QTRY_VERIFY(!calendarOf(*gated).showsGate());
     QCOMPARE(calendarOf(*gated).shown().size(), 12);
+}
+
+void CalendarSectionsTest::aGateOffersOnlyWhatCanHelp_data()
+{
+    // Access as CalendarBackend::Access; the button the gate offers, shown or not.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("offered");
+    using Access = CalendarBackend::Access;
+    const QString calendar = u"Enable Calendar"_s;
+    const QString reminders = u"Enable Reminders"_s;
+    QTest::newRow("calendar refused") << u"calendar"_s << int(Access::denied) << calendar << true;
+    QTest::newRow("calendar unreachable") << u"calendar"_s << int(Access::unreachable) << calendar << true;
+    QTest::newRow("calendar without its client's schemas")
+        << u"calendarMeetingDetail"_s << int(Access::notInstalled) << calendar << false;
+    QTest::newRow("reminders refused") << u"remindersAgenda"_s << int(Access::denied) << reminders << true;
+    QTest::newRow("reminders without their client's schemas")
+        << u"remindersToday"_s << int(Access::notInstalled) << reminders << false;
+}
+
+// Where asking for access can change nothing until Halvorn starts again, the gate says in one
+// sentence what to do and offers no button that would seem to do nothing.
+void CalendarSectionsTest::aGateOffersOnlyWhatCanHelp()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, access);
+    QFETCH(QString, button);
+    QFETCH(bool, offered);
+    Calendar calendar(week());
+    for (const CalendarBackend::Kind which :
+         { CalendarBackend::Kind::events, CalendarBackend::Kind::reminders }) {
+        calendar.backend.setAccess(which, CalendarBackend::Access(access));
+    }
+    calendar.store->loadCalendar();
+    calendar.store->loadReminders();
+    const std::unique_ptr<WidgetPanel> panel = calendar.open(kind);
+    const bool reminders = kind.startsWith("reminders"_L1);
+    const QString message = reminders ? calendar.store->reminderMessage() : calendar.store->calendarMessage();
+    QVERIFY(texts(*panel->content()).contains(message));
+
+    QPushButton *enable = nullptr;
+    for (QPushButton *candidate : panel->content()->findChildren<QPushButton *>()) {
+        if (candidate->text() == button) {
+            enable = candidate;
+        }
+    }
+    QVERIFY(enable);
+    QCOMPARE(!enable->isHidden(), offered);
+    if (!offered) {
+        QVERIFY2(message.contains(u"XDG_DATA_DIRS"_s) && message.contains(u"start Halvorn again"_s),
+                 qPrintable(message));
+        // One sentence: nothing ends before its last character.
+        const QString body = message.chopped(1);
+        QVERIFY2(message.endsWith(u'.') && !body.contains(u". "_s) && !body.contains(u'!')
+                     && !body.contains(u'?'),
+                 qPrintable(message));
+    }
 }
 
 void CalendarSectionsTest::remindersByKind()

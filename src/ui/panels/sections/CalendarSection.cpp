@@ -135,6 +135,11 @@ void CalendarSection::evaluate()
     AppStore &store = m_panel.store();
     const bool access = store.hasCalendarAccess(CalendarBackend::Kind::events);
     m_parts.showAccess(access);
+    // Where the calendar service's client cannot run, asking again changes nothing until Halvorn
+    // starts again: the sentence says what to do instead.
+    const CalendarBackend *backend = store.calendarFeed().backend();
+    m_parts.enable->setVisible(
+        !backend || backend->access(CalendarBackend::Kind::events) != CalendarBackend::Access::notInstalled);
     if (!access) {
         m_parts.message->setText(store.calendarMessage());
         m_shown.clear();
