@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config git lld
+    # the Qt analyser whose fault-finding checks the test run applies to our sources
+    clazy
     # Qt 6 and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev libgl-dev
     # the web engine of the web helper (the Perplexity session), never loaded by the dock itself

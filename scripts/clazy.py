@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Runs clazy's fault-finding checks over the project's own sources as the build compiles them.
+
+    scripts/clazy.py [--follow PID] BUILD_DIR [JOBS]
+
+Reads BUILD_DIR/compile_commands.json and checks each file once the build has compiled it, so
+that what the build generates for it (moc's output) is there. With --follow, it checks files while
+the build process PID runs, each as its object file appears; otherwise the build is done. Prints
+each finding once, with its line, and exits 1 when there is one, or when clazy could not read a
+file. Qt's headers and the moc output are not reported on. CONTRIBUTING.md says why each check is
+on.
+"""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+CHECKS = [
+    "auto-unexpected-qstringbuilder",
+    "lambda-in-connect",
+    "temporary-iterator",
+    "returning-data-from-temporary",
+    "writing-to-temporary",
+    "connect-3arg-lambda",
+    "connect-non-signal",
+    "lambda-unique-connection",
+    "mutable-container-key",
+    "fully-qualified-moc-types",
+    "overridden-signal",
+    "virtual-signal",
+    "post-event",
+    "wrong-qevent-cast",
+    "child-event-qobject-cast",
+    "install-event-filter",
+    "base-class-event",
+    "skipped-base-method",
+    "virtual-call-ctor",
+    "qstring-arg",
+    "qstring-comparison-to-implicit-char",
+    "qlatin1string-non-ascii",
+    "qhash-with-char-pointer-key",
+    "qstring-varargs",
+    "qproperty-type-mismatch",
+    "qt-macros",
+    "assert-with-side-effects",
+    "connect-by-name",
+    "qhash-namespace",
+    "ifndef-define-typo",
+    "unexpected-flag-enumerator-value",
+]
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
+# Where the findings may be: the project's own sources, reached also through the build's include
+# folders, which link to them.
+OWN = tuple(os.path.join(ROOT, folder) + os.sep for folder in ("src", "tests", "benchmarks"))
+FINDING = re.compile(r"^(?P<file>[^:\s][^:]*):(?P<line>\d+):(?P<column>\d+): (?P<kind>warning|error|fatal error): (?P<text>.*)$")
+# GCC's own options that clang does not know; clang 14 turns coroutines on with C++20 itself.
+GCC_ONLY = {"-fcoroutines", "-Winvalid-pch"}
+
+
+def own(path):
+    real = os.path.realpath(path)
+    return real if real.startswith(OWN) else None
+
+
+def arguments(entry):
+    """The compiler's arguments for clang, without the input, output and GCC's precompiled header."""
+    words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    kept, header = [], None
+    words = iter(words[1:])
+    for word in words:
+        if word in GCC_ONLY:
+            continue
+        if word in ("-o", "-c"):
+            next(words)
+            continue
+        if word == "-include":
+            included = next(words)
+            if included.endswith("cmake_pch.hxx"):
+                # CMake's wrapper marks the header a system header, which would hide findings in
+                # it: include what it names instead.
+                with open(included, encoding="utf-8") as wrapper:
+                    header = re.search(r'#include "([^"]+)"', wrapper.read()).group(1)
+                continue
+            kept += [word, included]
+            continue
+        kept.append(word)
+    return kept, header
+
+
+def system_includes(header, folders):
+    """The other libraries' headers that a precompiled-header file of ours includes, also through
+    the precompiled-header files it includes."""
+    found = []
+    with open(header, encoding="utf-8") as text:
+        for kind, name in re.findall(r'^\s*#\s*include\s*([<"])([^>"]+)', text.read(), re.M):
+            if kind == "<":
+                found.append(name)
+            elif name.endswith("Pch.h"):
+                for folder in [os.path.dirname(header)] + folders:
+                    if os.path.exists(os.path.join(folder, name)):
+                        found += system_includes(os.path.join(folder, name), folders)
+                        break
+    return found
+
+
+def precompile(flags, includes, output):
+    """Clang's precompiled header of other libraries' headers, which clazy does not report on."""
+    source = output[:-len(".pch")] + ".h"
+    with open(source, "w", encoding="utf-8") as text:
+        text.write("".join(f"#include <{name}>\n" for name in includes))
+    done = subprocess.run(["clang++-14", *flags, "-w", "-x", "c++-header", source, "-o", output],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return output if done.returncode == 0 else None
+
+
+def check(entry, flags):
+    run = subprocess.run(
+        ["clazy-standalone", "-checks=" + ",".join(CHECKS), "-ignore-dirs=_autogen/",
+         "-extra-arg=-w", entry["file"], "--", *flags],
+        cwd=entry["directory"], capture_output=True, text=True, check=False)
+    findings, failed = set(), []
+    for line in (run.stdout + run.stderr).splitlines():
+        found = FINDING.match(line)
+        if found:
+            path = own(os.path.join(entry["directory"], found["file"]))
+            if found["kind"] != "warning":
+                failed.append(line)
+            elif path and "[-Wclazy-" in found["text"]:
+                findings.add((path, int(found["line"]), int(found["column"]), found["text"]))
+    if run.returncode != 0 and not failed:
+        failed.append(f"clazy-standalone stopped ({run.returncode})")
+    return findings, [f"{entry['file']}: {line}" for line in failed]
+
+
+def object_file(entry):
+    output = entry.get("output")
+    if output is None:
+        words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+        output = words[words.index("-o") + 1]
+    return os.path.join(entry["directory"], output)
+
+
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+def main():
+    arguments_given = sys.argv[1:]
+    follow = None
+    if arguments_given[:1] == ["--follow"]:
+        follow = int(arguments_given[1])
+        arguments_given = arguments_given[2:]
+    build = arguments_given[0] if arguments_given else "build"
+    jobs = int(arguments_given[1]) if len(arguments_given) > 1 else os.cpu_count()
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as database:
+        entries = [entry for entry in json.load(database)
+                   if "_autogen" not in entry["file"]
+                   and os.path.realpath(entry["file"]).startswith((ROOT + os.sep, os.path.realpath(build) + os.sep))]
+
+    with tempfile.TemporaryDirectory(prefix="clazy-pch-") as folder, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        # Each file's precompiled header, read once for each set of definitions: clang cannot read
+        # GCC's, and without one every file parses Qt's headers anew.
+        headers, waiting = {}, []
+        for entry in entries:
+            flags, header = arguments(entry)
+            key = None
+            if header:
+                folders = [word[2:] for word in flags if word.startswith("-I")]
+                includes = system_includes(header, folders)
+                definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f"))]
+                key = hashlib.sha1("\0".join(includes + definitions).encode()).hexdigest()[:16]
+                if key not in headers:
+                    headers[key] = pool.submit(precompile, flags, includes, os.path.join(folder, key + ".pch"))
+                flags = flags + ["-include", header]
+            waiting.append((entry, flags, key))
+
+        def run(entry, flags, key):
+            pch = headers[key].result() if key else None
+            return check(entry, ["-include-pch", pch, *flags] if pch else flags)
+
+        # A file is checked once the build has compiled it, or once the build is over.
+        checks = []
+        while waiting:
+            over = follow is None or not running(follow)
+            ready = [job for job in waiting if over or os.path.exists(object_file(job[0]))]
+            waiting = [job for job in waiting if job not in ready]
+            checks += [pool.submit(run, *job) for job in ready]
+            if waiting:
+                time.sleep(1)
+
+        findings, failures = set(), []
+        for done in checks:
+            found, failed = done.result()
+            findings |= found
+            failures += failed
+
+    for path, line, column, text in sorted(findings):
+        with open(path, encoding="utf-8", errors="replace") as source:
+            lines = source.read().splitlines()
+        shown = lines[line - 1].strip() if line <= len(lines) else ""
+        print(f"{os.path.relpath(path, ROOT)}:{line}:{column}: {text}\n    {shown}")
+    for failure in failures:
+        print(failure)
+    print(f"clazy: {len(entries)} files, {len(findings)} findings, {len(failures)} files not read")
+    return 1 if findings or failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
