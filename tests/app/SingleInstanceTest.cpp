@@ -318,8 +318,9 @@ private Q_SLOTS:
         QVERIFY(first->resolve(bundle, m_executable, false));
         QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
         if (olderQuits) {
-            connect(first.get(), &SingleInstance::quitRequested, this,
-                    [&first] { QTimer::singleShot(0, [&first] { first.reset(); }); });
+            // Both go with the copy, so that neither reaches it once the test has returned.
+            connect(first.get(), &SingleInstance::quitRequested, first.get(),
+                    [&first] { QTimer::singleShot(0, first.get(), [&first] { first.reset(); }); });
         }
         rebuild(m_executable, "second build");
         QVERIFY(first->isStale());

@@ -54,8 +54,9 @@ private Q_SLOTS:
 
         store.remove(widget);
 
-        QVERIFY(std::none_of(store.widgets().cbegin(), store.widgets().cend(),
-                             [&](const DockWidget &kept) { return kept.id == widget; }));
+        const QList<DockWidget> kept = store.widgets();
+        QVERIFY(std::none_of(kept.cbegin(), kept.cend(),
+                             [&](const DockWidget &one) { return one.id == widget; }));
         QTRY_VERIFY(store.error());
         QCOMPARE(*store.error(), u"A stored credential could not be removed: "_s + unavailable);
     }

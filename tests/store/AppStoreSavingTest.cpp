@@ -217,7 +217,10 @@ private Q_SLOTS:
         QVERIFY(store.isReady());
         QVERIFY(writeFile(t.folder.filePath("Halvorn"), "a file where the folder goes"));
         QThread *toldOn = nullptr;
-        QObject::connect(&store, &AppStore::errorChanged, [&] { toldOn = QThread::currentThread(); });
+        // Run on the thread that tells, whichever it is.
+        QObject::connect(
+            &store, &AppStore::errorChanged, &store, [&] { toldOn = QThread::currentThread(); },
+            Qt::DirectConnection);
         store.setConfig(withContentChange(store.config()));
         t.clock.advance(10s);
         QTRY_COMPARE(store.error(),

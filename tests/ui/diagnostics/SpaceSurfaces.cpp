@@ -83,7 +83,7 @@ QList<Chrome::Surface> surfaces()
     for (const auto &[name, state] : states) {
         result.append({ u"spaces-"_s + name, double(SpaceImportView::contentWidth),
                         double(SpaceImportView::contentHeight), false,
-                        [state](AppStore &, ColorScheme) { return spaceWindow(state); } });
+                        [state = state](AppStore &, ColorScheme) { return spaceWindow(state); } });
     }
     return result;
 }

@@ -393,7 +393,7 @@ private Q_SLOTS:
         // While the menu runs its own event loop, a widget is added: the dock grows and its
         // content is built anew.
         bool checked = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &docks.panel(), [&] {
             QWidget *const menu = QApplication::activePopupWidget();
             const auto closeMenu = qScopeGuard([menu] {
                 if (menu) {
@@ -585,7 +585,7 @@ private Q_SLOTS:
         QVERIFY(panel.isRevealed());
 
         bool checked = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &panel, [&] {
             QWidget *const menu = QApplication::activePopupWidget();
             const auto closeMenu = qScopeGuard([menu] {
                 if (menu) {

@@ -238,20 +238,27 @@ protected:
         auto *mime = new QMimeData;
         mime->setUrls({ QUrl::fromLocalFile(m_file) });
         drag->setMimeData(mime);
-        Qt::DropAction offered = Qt::IgnoreAction;
-        connect(drag, &QDrag::actionChanged, this, [&offered](Qt::DropAction action) { offered = action; });
+        // Held by the handlers, which the drag keeps after this function returns.
+        struct Progress
+        {
+            Qt::DropAction offered = Qt::IgnoreAction;
+            QElapsedTimer waited;
+        };
+        const auto progress = std::make_shared<Progress>();
+        connect(drag, &QDrag::actionChanged, this,
+                [progress](Qt::DropAction action) { progress->offered = action; });
         // Without an answer the button goes after a while all the same, so that a target that
         // never answers fails the test instead of holding the pointer.
-        QElapsedTimer waited;
         auto *release = new QTimer(drag);
-        connect(release, &QTimer::timeout, this, [this, release, &offered, &waited] {
+        connect(release, &QTimer::timeout, this, [this, release, progress] {
+            QElapsedTimer &waited = progress->waited;
             if (!arrived()) {
                 return;
             }
             if (!waited.isValid()) {
                 waited.start();
             }
-            if (offered != Qt::IgnoreAction || waited.hasExpired(20000)) {
+            if (progress->offered != Qt::IgnoreAction || waited.hasExpired(20000)) {
                 release->stop();
                 QProcess::startDetached(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
                 return;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -235,17 +236,22 @@ private Q_SLOTS:
         const auto fieldText = [this, multiLine] { return multiLine ? m_editor->toPlainText() : m_line->text(); };
         QTest::keyClicks(field, u"typed "_s);
 
-        // Turns of the event loop while the text goes in, counted by a timer due at each.
-        int turns = 0;
+        // Turns of the event loop while the text goes in, counted by a timer due at each; held
+        // by the handlers, which a change after a failed check may still reach.
+        struct Turns
+        {
+            int count = 0;
+            int atFirstChange = -1;
+            int atLastChange = -1;
+        };
+        const auto turns = std::make_shared<Turns>();
         QTimer turn;
-        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
-        int turnsAtFirstChange = -1;
-        int turnsAtLastChange = -1;
-        connect(m_editor->document(), &QTextDocument::contentsChanged, &turn, [&] {
-            if (turnsAtFirstChange < 0) {
-                turnsAtFirstChange = turns;
+        connect(&turn, &QTimer::timeout, this, [turns] { ++turns->count; });
+        connect(m_editor->document(), &QTextDocument::contentsChanged, &turn, [turns] {
+            if (turns->atFirstChange < 0) {
+                turns->atFirstChange = turns->count;
             }
-            turnsAtLastChange = turns;
+            turns->atLastChange = turns->count;
         });
         QSignalSpy told(m_editor, &QPlainTextEdit::textChanged);
         QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
@@ -262,7 +268,7 @@ private Q_SLOTS:
         }
         QVERIFY(refused.isEmpty());
         QVERIFY(fieldText() == u"typed "_s + text);
-        QVERIFY(turnsAtLastChange > turnsAtFirstChange);
+        QVERIFY(turns->atLastChange > turns->atFirstChange);
         QCOMPARE(told.size(), 1);
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(fieldText(), u"typed "_s);

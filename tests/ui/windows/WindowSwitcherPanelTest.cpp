@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -319,12 +320,13 @@ void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
             return switcher.rows().size() >= 60;
         },
         10000));
-    int deleted = 0;
+    // Counted where a row deleted after a failed check still finds it.
+    const auto deleted = std::make_shared<int>(0);
     int going = 0;
     for (WindowRow *row : switcher.rows()) {
         if (row->window().title.startsWith(u"Sheet"_s)) {
             ++going;
-            connect(row, &QObject::destroyed, this, [&deleted] { ++deleted; });
+            connect(row, &QObject::destroyed, this, [deleted] { ++*deleted; });
         }
     }
 
@@ -341,11 +343,11 @@ void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
     QCOMPARE(switcher.rows().size(), 3);
     // One turn of the deletion, run alone: the next share waits for a frame, which a busy
     // machine may let pass inside a whole turn of the event loop.
-    QCOMPARE(deleted, 0);
+    QCOMPARE(*deleted, 0);
     QCoreApplication::sendPostedEvents(&switcher, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(deleted > 0 && deleted <= 25, qPrintable(QString::number(deleted)));
-    QTRY_COMPARE(deleted, going);
+    QVERIFY2(*deleted > 0 && *deleted <= 25, qPrintable(QString::number(*deleted)));
+    QTRY_COMPARE(*deleted, going);
     QPixmap found;
     QTRY_VERIFY(!QPixmapCache::find(keptKey, &found));
 }

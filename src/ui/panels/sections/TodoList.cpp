@@ -243,11 +243,11 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         // A menu or another window taking the focus for a moment leaves the field open, with the
-        // caret where it was.
+        // caret where it was: the base would commit and close it, so it does not see this event.
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
-                return false;
+                return false; // clazy:exclude=base-class-event
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);

@@ -226,7 +226,7 @@ void ClockTileTest::worldListShowsWholeOffsets()
     const ClockTile tile(
         context(*m_store, "worldClockList", { { QString(WidgetOption::zones), zones } }, evening));
     const double width = Catalog::find("worldClockList").width;
-    PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+    PaintRecorder recorder(QSize(static_cast<int>(width), int(DockMetrics::tileHeight)));
     QPainter painter(&recorder);
     tile.paint(painter,
                QRectF(DockMetrics::tileInset, 0, width - 2 * DockMetrics::tileInset, DockMetrics::tileHeight),
@@ -255,7 +255,7 @@ void ClockTileTest::overlapDigitsAlternateAndShowThrough()
     QFETCH(ColorScheme, scheme);
     const ClockTile tile(context(*m_store, "overlapClock", { { "timezone", "UTC" } }, evening));
     const double width = Catalog::find("overlapClock").width;
-    PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+    PaintRecorder recorder(QSize(static_cast<int>(width), int(DockMetrics::tileHeight)));
     QPainter painter(&recorder);
     tile.paint(painter, QRectF(0, 0, width, DockMetrics::tileHeight), scheme);
     painter.end();

@@ -262,7 +262,7 @@ private Q_SLOTS:
             QCOMPARE(value.value.value_or(QString()), shown);
             const IntegrationTile tile(widget, value);
             const double width = Catalog::find(widget.kind).width;
-            PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+            PaintRecorder recorder(QSize(static_cast<int>(width), int(DockMetrics::tileHeight)));
             {
                 QPainter painter(&recorder);
                 tile.paint(painter, QRectF(0, 0, width, DockMetrics::tileHeight), ColorScheme::light);
