@@ -17,9 +17,9 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 CHECKS = [
@@ -112,16 +112,23 @@ def system_includes(header, folders):
 
 
 def precompile(flags, includes, output):
-    """Clang's precompiled header of other libraries' headers, which clazy does not report on."""
+    """Clang's precompiled header of other libraries' headers, which clazy does not report on.
+    Without one (it could not be made), the files using it are checked without it, only slower."""
     source = output[:-len(".pch")] + ".h"
-    with open(source, "w", encoding="utf-8") as text:
-        text.write("".join(f"#include <{name}>\n" for name in includes))
+    try:
+        with open(source, "w", encoding="utf-8") as text:
+            text.write("".join(f"#include <{name}>\n" for name in includes))
+    except OSError:
+        return None
     done = subprocess.run(["clang++-14", *flags, "-w", "-x", "c++-header", source, "-o", output],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     return output if done.returncode == 0 else None
 
 
 def check(entry, flags):
+    source = os.path.join(entry["directory"], entry["file"])
+    if not os.access(source, os.R_OK):
+        return set(), [f"{entry['file']}: cannot be read: does the build still have it?"]
     run = subprocess.run(
         ["clazy-standalone", "-checks=" + ",".join(CHECKS), "-ignore-dirs=_autogen/",
          "-extra-arg=-w", entry["file"], "--", *flags],
@@ -136,7 +143,8 @@ def check(entry, flags):
             elif path and "[-Wclazy-" in found["text"]:
                 findings.add((path, int(found["line"]), int(found["column"]), found["text"]))
     if run.returncode != 0 and not failed:
-        failed.append(f"clazy-standalone stopped ({run.returncode})")
+        said = [line for line in run.stderr.splitlines() if line.strip()][-3:]
+        failed.append(f"clazy-standalone stopped ({run.returncode}): " + " / ".join(said))
     return findings, [f"{entry['file']}: {line}" for line in failed]
 
 
@@ -148,12 +156,53 @@ def object_file(entry):
     return os.path.join(entry["directory"], output)
 
 
+def compiled_since(path, started):
+    try:
+        return os.stat(path).st_mtime >= started
+    except OSError:
+        return False
+
+
 def running(pid):
     try:
         os.kill(pid, 0)
     except ProcessLookupError:
         return False
     return True
+
+
+# For a file the build compiles without a precompiled header (the benchmarks, the small programs),
+# the other libraries' headers of the layer's own one whose libraries it uses.
+SHARED_HEADERS = [
+    (("QtWidgets", "qcoro6"), "src/pch/WidgetsPch.h"),
+    (("QtGui", "QtDBus", "qcoro6"), "src/pch/GuiPch.h"),
+    (("QtCore",), "src/pch/ModelPch.h"),
+]
+
+
+def shared_header(flags):
+    folders = {os.path.basename(word.rstrip("/")) for word in flags if word.startswith("/")}
+    for needed, header in SHARED_HEADERS:
+        if folders.issuperset(needed):
+            return os.path.join(ROOT, header)
+    return None
+
+
+def prepare(entry, headers, folder, pool):
+    """The entry's arguments for clazy, and the key of the precompiled header it uses, if any."""
+    flags, header = arguments(entry)
+    key = None
+    shared = None if header else shared_header(flags)
+    if header or shared:
+        folders = [word[2:] for word in flags if word.startswith("-I")]
+        includes = system_includes(header or shared, folders)
+        definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f"))]
+        key = hashlib.sha1("\0".join(includes + definitions).encode()).hexdigest()[:16]
+        if key not in headers:
+            headers[key] = pool.submit(precompile, flags, includes, os.path.join(folder, key + ".pch"))
+        if header:
+            flags = flags + ["-include", header]
+    return flags, key
 
 
 def main():
@@ -164,58 +213,81 @@ def main():
         arguments_given = arguments_given[2:]
     build = arguments_given[0] if arguments_given else "build"
     jobs = int(arguments_given[1]) if len(arguments_given) > 1 else os.cpu_count()
-    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as database:
-        entries = [entry for entry in json.load(database)
-                   if "_autogen" not in entry["file"]
-                   and os.path.realpath(entry["file"]).startswith((ROOT + os.sep, os.path.realpath(build) + os.sep))]
+    if shutil.which("clazy-standalone") is None or shutil.which("clang++-14") is None:
+        print("clazy: clazy-standalone or clang++-14 is missing: run scripts/install-deps.sh")
+        return 2
+    database = os.path.join(build, "compile_commands.json")
+    try:
+        with open(database, encoding="utf-8") as text:
+            # CMake's entries that precompile a target's header for GCC hold no code of ours.
+            entries = [entry for entry in json.load(text)
+                       if "_autogen" not in entry["file"] and not entry["file"].endswith("cmake_pch.hxx.cxx")
+                       and os.path.realpath(entry["file"]).startswith((ROOT + os.sep, os.path.realpath(build) + os.sep))]
+    except (OSError, ValueError, KeyError, TypeError) as error:
+        print(f"clazy: {database} could not be read ({error}): configure the build first")
+        return 2
 
-    with tempfile.TemporaryDirectory(prefix="clazy-pch-") as folder, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        # Each file's precompiled header, read once for each set of definitions: clang cannot read
-        # GCC's, and without one every file parses Qt's headers anew.
-        headers, waiting = {}, []
-        for entry in entries:
-            flags, header = arguments(entry)
-            key = None
-            if header:
-                folders = [word[2:] for word in flags if word.startswith("-I")]
-                includes = system_includes(header, folders)
-                definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f"))]
-                key = hashlib.sha1("\0".join(includes + definitions).encode()).hexdigest()[:16]
-                if key not in headers:
-                    headers[key] = pool.submit(precompile, flags, includes, os.path.join(folder, key + ".pch"))
-                flags = flags + ["-include", header]
-            waiting.append((entry, flags, key))
-
-        def run(entry, flags, key):
-            pch = headers[key].result() if key else None
-            return check(entry, ["-include-pch", pch, *flags] if pch else flags)
-
-        # A file is checked once the build has compiled it, or once the build is over.
-        checks = []
-        while waiting:
-            over = follow is None or not running(follow)
-            ready = [job for job in waiting if over or os.path.exists(object_file(job[0]))]
-            waiting = [job for job in waiting if job not in ready]
-            checks += [pool.submit(run, *job) for job in ready]
-            if waiting:
-                time.sleep(1)
-
-        findings, failures = set(), []
-        for done in checks:
-            found, failed = done.result()
-            findings |= found
-            failures += failed
+    # The precompiled headers live in the build folder, where nothing else cleans them up under a
+    # run, and go when it ends.
+    folder = os.path.join(os.path.realpath(build), "clazy-pch")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        findings, failures = run_checks(entries, folder, follow, jobs)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
     for path, line, column, text in sorted(findings):
-        with open(path, encoding="utf-8", errors="replace") as source:
-            lines = source.read().splitlines()
+        try:
+            with open(path, encoding="utf-8", errors="replace") as source:
+                lines = source.read().splitlines()
+        except OSError:
+            lines = []
         shown = lines[line - 1].strip() if line <= len(lines) else ""
         print(f"{os.path.relpath(path, ROOT)}:{line}:{column}: {text}\n    {shown}")
     for failure in failures:
         print(failure)
     print(f"clazy: {len(entries)} files, {len(findings)} findings, {len(failures)} files not read")
     return 1 if findings or failures else 0
+
+
+def run_checks(entries, folder, follow, jobs):
+    findings, failures = set(), []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        # Each file's precompiled header, read once for each set of definitions: clang cannot read
+        # GCC's, and without one every file parses Qt's headers anew.
+        headers, waiting = {}, []
+        for entry in entries:
+            try:
+                flags, key = prepare(entry, headers, folder, pool)
+            except (OSError, AttributeError) as error:
+                failures.append(f"{entry['file']}: its precompiled header could not be read ({error})")
+                continue
+            waiting.append((entry, flags, key))
+
+        def run(entry, flags, key):
+            pch = headers[key].result() if key else None
+            if pch and not os.path.exists(pch):
+                pch = None
+            return check(entry, ["-include-pch", pch, *flags] if pch else flags)
+
+        # A file is checked once the build has compiled it in this run (an object file left by an
+        # earlier build may be older than moc's output the file now needs), or once the build is over.
+        started = time.time() - 1
+        checks = []
+        while waiting:
+            over = follow is None or not running(follow)
+            ready = [job for job in waiting if over or compiled_since(object_file(job[0]), started)]
+            waiting = [job for job in waiting if job not in ready]
+            checks += [pool.submit(run, *job) for job in ready]
+            if waiting:
+                time.sleep(1)
+
+        for done in checks:
+            found, failed = done.result()
+            findings |= found
+            failures += failed
+    return findings, failures
 
 
 if __name__ == "__main__":
