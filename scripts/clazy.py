@@ -18,8 +18,10 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 
 CHECKS = [
@@ -120,21 +122,35 @@ def precompile(flags, includes, output):
             text.write("".join(f"#include <{name}>\n" for name in includes))
     except OSError:
         return None
-    done = subprocess.run(["clang++-14", *flags, "-w", "-x", "c++-header", source, "-o", output],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return output if done.returncode == 0 else None
+    code, _, _ = child(["clang++-14", *flags, "-w", "-x", "c++-header", source, "-o", output])
+    return output if code == 0 else None
+
+
+CHILDREN, CHILDREN_LOCK = set(), threading.Lock()
+
+
+def child(command, cwd=None):
+    """Runs a compiler, which a stop of this script stops too."""
+    with subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
+        with CHILDREN_LOCK:
+            CHILDREN.add(process)
+        try:
+            out, err = process.communicate()
+        finally:
+            with CHILDREN_LOCK:
+                CHILDREN.discard(process)
+    return process.returncode, out, err
 
 
 def check(entry, flags):
     source = os.path.join(entry["directory"], entry["file"])
     if not os.access(source, os.R_OK):
         return set(), [f"{entry['file']}: cannot be read: does the build still have it?"]
-    run = subprocess.run(
+    code, out, err = child(
         ["clazy-standalone", "-checks=" + ",".join(CHECKS), "-ignore-dirs=_autogen/",
-         "-extra-arg=-w", entry["file"], "--", *flags],
-        cwd=entry["directory"], capture_output=True, text=True, check=False)
+         "-extra-arg=-w", entry["file"], "--", *flags], cwd=entry["directory"])
     findings, failed = set(), []
-    for line in (run.stdout + run.stderr).splitlines():
+    for line in (out + err).splitlines():
         found = FINDING.match(line)
         if found:
             path = own(os.path.join(entry["directory"], found["file"]))
@@ -142,9 +158,9 @@ def check(entry, flags):
                 failed.append(line)
             elif path and "[-Wclazy-" in found["text"]:
                 findings.add((path, int(found["line"]), int(found["column"]), found["text"]))
-    if run.returncode != 0 and not failed:
-        said = [line for line in run.stderr.splitlines() if line.strip()][-3:]
-        failed.append(f"clazy-standalone stopped ({run.returncode}): " + " / ".join(said))
+    if code != 0 and not failed:
+        said = [line for line in err.splitlines() if line.strip()][-3:]
+        failed.append(f"clazy-standalone stopped ({code}): " + " / ".join(said))
     return findings, [f"{entry['file']}: {line}" for line in failed]
 
 
@@ -188,18 +204,32 @@ def shared_header(flags):
     return None
 
 
+def ours(word):
+    """A definition of ours rather than one the other libraries' headers read."""
+    if not word.startswith(("-D", "-U")):
+        return False
+    name = word[2:].split("=")[0]
+    return not (name == "NDEBUG" or name.startswith("_")
+                or (name.startswith("QT_") and not name.startswith("QT_TESTCASE_")))
+
+
 def prepare(entry, headers, folder, pool):
     """The entry's arguments for clazy, and the key of the precompiled header it uses, if any."""
     flags, header = arguments(entry)
+    ours_only = [word for word in flags if ours(word)]
     key = None
     shared = None if header else shared_header(flags)
     if header or shared:
         folders = [word[2:] for word in flags if word.startswith("-I")]
         includes = system_includes(header or shared, folders)
+        # Our own definitions (paths, exports) are not read by the other libraries' headers: one
+        # header serves the files that differ only in them, where each program would take one.
+        flags = [word for word in flags if not ours(word)]
         definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f"))]
         key = hashlib.sha1("\0".join(includes + definitions).encode()).hexdigest()[:16]
         if key not in headers:
             headers[key] = pool.submit(precompile, flags, includes, os.path.join(folder, key + ".pch"))
+        flags = flags + ours_only
         if header:
             flags = flags + ["-include", header]
     return flags, key
@@ -232,6 +262,17 @@ def main():
     folder = os.path.join(os.path.realpath(build), "clazy-pch")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+
+    def stop(number, _):
+        # Stopped (the test run stops it when the build fails): its compilers and files go too.
+        with CHILDREN_LOCK:
+            for process in CHILDREN:
+                process.kill()
+        shutil.rmtree(folder, ignore_errors=True)
+        os._exit(128 + number)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     try:
         findings, failures = run_checks(entries, folder, follow, jobs)
     finally:

@@ -1,14 +1,18 @@
 """Runs scripts/clazy.py on a compile database of its own: a fault is reported and fails the run,
-a clean file passes, and what cannot be read is a sentence, never a traceback.
+a clean file passes, what cannot be read is a sentence, never a traceback, and its precompiled
+headers go with the run however it ends.
 
     ClazyScriptTest.py QT_CORE_INCLUDE_FOLDERS   (separated by colons)
 """
 
 import json
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.realpath(__file__))
@@ -52,6 +56,30 @@ class ClazyScriptTest(unittest.TestCase):
                 self.assertNotIn("Traceback", said)
                 # Its precompiled headers go with the run.
                 self.assertFalse(os.path.exists(os.path.join(build, "clazy-pch")), said)
+
+    def test_interrupted(self):
+        """Its precompiled headers' folder removed under it, or the run stopped, while it works."""
+        cases = [
+            # name, what is done once the folder is there, exit status
+            ("the folder removed", lambda process, folder: shutil.rmtree(folder), 0),
+            ("the run stopped", lambda process, folder: process.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+        ]
+        for name, action, status in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as build:
+                with open(os.path.join(build, "compile_commands.json"), "w", encoding="utf-8") as database:
+                    json.dump([self.entry(build, SOURCE)], database)
+                folder = os.path.join(build, "clazy-pch")
+                with subprocess.Popen([sys.executable, SCRIPT, build, "1"], stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True) as process:
+                    deadline = time.monotonic() + 60
+                    while not os.path.isdir(folder) and process.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertTrue(os.path.isdir(folder))
+                    action(process, folder)
+                    said, _ = process.communicate(timeout=600)
+                self.assertEqual(process.returncode, status, said)
+                self.assertNotIn("Traceback", said)
+                self.assertFalse(os.path.exists(folder), said)
 
 
 if __name__ == "__main__":
