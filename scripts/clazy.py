@@ -225,7 +225,8 @@ def prepare(entry, headers, folder, pool):
         # Our own definitions (paths, exports) are not read by the other libraries' headers: one
         # header serves the files that differ only in them, where each program would take one.
         flags = [word for word in flags if not ours(word)]
-        definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f"))]
+        # What clang checks a precompiled header against: definitions, language, threads, code.
+        definitions = [word for word in flags if word.startswith(("-D", "-U", "-std", "-f", "-pthread", "-m"))]
         key = hashlib.sha1("\0".join(includes + definitions).encode()).hexdigest()[:16]
         if key not in headers:
             headers[key] = pool.submit(precompile, flags, includes, os.path.join(folder, key + ".pch"))
