@@ -37,13 +37,13 @@ source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 run=$runs
 run_on_bus org.a11y.Bus <<'PYTHON'
-import atexit, json, os, random, struct, subprocess, sys, time, uuid, wave, zlib
+import atexit, json, os, struct, subprocess, sys, time, uuid, wave
 
 halvorn, stalls, core, minutes = sys.argv[1:5]
 minutes = float(minutes)
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home,
-                          start_sound_server, xdotool)
+                          start_sound_server, write_noise_png, xdotool)
 out = os.fdopen(3, "w")
 sys.stderr = out
 home, folders = scratch_home("halvorn-busy-")
@@ -63,16 +63,6 @@ def write_wave(path, seconds, pitch):
             value = int(8000 * ((i * pitch // 44100) % 2 * 2 - 1))
             frames += struct.pack("<hh", value, value)
         sound.writeframes(bytes(frames))
-
-# A picture of noise, which PNG cannot make smaller: about 3 bytes a pixel.
-def write_png(path, side, seed):
-    generator = random.Random(seed)
-    rows = b"".join(b"\0" + generator.randbytes(side * 3) for _ in range(side))
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
 
 config_path = data + "/Halvorn/config.json"
 subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL,
@@ -99,7 +89,8 @@ with open(data + "/Halvorn/Clipboard/index.json", "w") as f:
 pictures = []
 for index, kilobytes in enumerate((105, 180, 260, 340, 420, 530, 650, 780)):
     path = "%s/picture-%d.png" % (home, index)
-    write_png(path, int((kilobytes * 1024 / 3) ** 0.5), index)
+    side = int((kilobytes * 1024 / 3) ** 0.5)
+    write_noise_png(path, side, side, index)
     pictures.append(path)
 
 held = []

@@ -5,13 +5,16 @@ own sound server, and the timed end on SIGTERM. The scripts' Python imports it f
 import atexit
 import json
 import os
+import random
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import uuid
+import zlib
 
 
 def answers_identity(socket_path):
@@ -262,6 +265,17 @@ def seconds_until(program, test, seconds, every=1.0):
         time.sleep(every)
     return None
 
+
+
+def write_noise_png(path, width, height, seed):
+    """Writes a picture of noise from `seed`, which PNG cannot make smaller: about 3 bytes a pixel."""
+    noise = random.Random(seed)
+    rows = b"".join(b"\0" + noise.randbytes(width * 3) for _ in range(height))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
 
 def scratch_home(prefix):
     """A fresh home for one run: (home, folders), folders being HOME and the XDG folders in it,

@@ -46,13 +46,13 @@ failed=0
 echo "run  list  count  stall_ms(start opening [window] scrolling [adding] closing)  rss_mb(before open after)  quit_ms  kept  held"
 for run in $(seq "$runs"); do
     run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
-import json, os, random, struct, subprocess, sys, time, uuid, zlib
+import json, os, random, subprocess, sys, time, uuid
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
 from live_program import (accessible_items, click, end_run, fixture_config_with_tile_first, mark_phase,
                           private_session, scratch_home, screenshot, seconds_until, start_watched_from_launch,
-                          xdotool)
+                          write_noise_png, xdotool)
 out = os.fdopen(3, "w")
 sys.stderr = out
 listed = os.environ.get("HALVORN_LIST") or "todos"
@@ -79,15 +79,6 @@ def sentence(length):
         text += generator.choice(words) + " "
     return text[:length].strip()
 
-def png(path, width, height, seed):
-    noise = random.Random(seed)
-    rows = b"".join(b"\0" + noise.randbytes(width * 3) for _ in range(height))
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
-
 with open(config_path) as f:
     configuration = json.load(f)
 added = "Water the plants before noon %s" % run
@@ -101,7 +92,7 @@ elif listed == "shelf":
     for n in range(count):
         path = "%s/Shelf/%s %04d.%s" % (home, "Photo" if pictures else "Notes", n, "png" if pictures else "txt")
         if pictures:
-            png(path, 400, 300, n)
+            write_noise_png(path, 400, 300, n)
         else:
             with open(path, "w") as f:
                 f.write(sentence(400) + "\n")

@@ -23,12 +23,13 @@ source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 run=$runs
 run_on_bus org.a11y.Bus <<'PYTHON'
-import json, os, random, struct, subprocess, sys, time, uuid, zlib
+import json, os, random, subprocess, sys, time, uuid
 
 halvorn, stalls, core = sys.argv[1:4]
 cycles = int(os.environ.get("HALVORN_CYCLES") or 100)
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home, xdotool)
+from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home,
+                          write_noise_png, xdotool)
 out = os.fdopen(3, "w")
 sys.stderr = out
 kinds = (os.environ.get("HALVORN_PANELS") or "clipboard applications quickTodo fileShelf scratchNote").split()
@@ -46,15 +47,6 @@ def sentence(length):
         text += generator.choice(words) + " "
     return text[:length].strip()
 
-def write_png(path, side, seed):
-    noise = random.Random(seed)
-    rows = b"".join(b"\0" + noise.randbytes(side * 3) for _ in range(side))
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
-
 config_path = data + "/Halvorn/config.json"
 subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL,
                stderr=subprocess.DEVNULL, env=environment)
@@ -68,7 +60,7 @@ shelf = []
 for n in range(100):
     path = "%s/Shelf/%s %03d.%s" % (home, "Photo" if n % 2 else "Notes", n, "png" if n % 2 else "txt")
     if n % 2:
-        write_png(path, 120, n)
+        write_noise_png(path, 120, 120, n)
     else:
         with open(path, "w") as f:
             f.write(sentence(200))
@@ -85,7 +77,7 @@ entries = [{"added": "2026-12-16T%02d:%02d:00Z" % (20 + n // 60 % 4, n % 60), "f
             "value": sentence(40 + (n * 389) % 892)} for n in range(200)]
 for n in range(8):
     name = "%s.png" % str(uuid.uuid4()).upper()
-    write_png(data + "/Halvorn/Clipboard/" + name, 200 + 40 * n, 100 + n)
+    write_noise_png(data + "/Halvorn/Clipboard/" + name, 200 + 40 * n, 200 + 40 * n, 100 + n)
     entries.insert(0, {"added": "2026-12-16T23:%02d:00Z" % n, "favourite": False, "id": str(uuid.uuid4()).upper(),
                        "imageFile": name, "kind": "image", "value": ""})
 with open(data + "/Halvorn/Clipboard/index.json", "w") as f:
