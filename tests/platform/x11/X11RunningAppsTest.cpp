@@ -460,7 +460,7 @@ void X11RunningAppsTest::listsProgramsStartingTogetherWithoutWaitingForTheServer
     }
     for (const RunningApp &app : m_apps->list()) {
         if (const int n = numbers.value(app.pid, -1); n >= 0) {
-            QCOMPARE(app.name, u"Together %1"_s.arg(n));
+            QCOMPARE(app.name, u"Together%1"_s.arg(n));
             if (n % 2) {
                 QCOMPARE(app.icon.size(), QSize(64, 64));
                 QCOMPARE(app.icon.pixel(10, 10), qRgb(0, 255, 0));
