@@ -7,9 +7,11 @@
 #include "services/connection/ProviderData.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/usage/WebHelperClient.h"
+#include "services/usage/webhelper/HelperColours.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
@@ -161,7 +163,12 @@ void PerplexityUsage::showSignIn()
 QCoro::Task<> PerplexityUsage::askToShowSignIn()
 {
     const QPointer<PerplexityUsage> guard(this);
-    QCoro::Task<QJsonObject> asking = helper().request(u"showSignIn"_s, perplexitySignInLimit);
+    // The window, drawn by the helper, takes the dock's colours, light or dark as the dock is now.
+    QJsonObject fields;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        fields.insert(u"colours"_s, HelperColours::of(QGuiApplication::palette()));
+    }
+    QCoro::Task<QJsonObject> asking = helper().request(u"showSignIn"_s, perplexitySignInLimit, {}, fields);
     const QJsonObject answer = co_await asking;
     if (guard) {
         setSignInProblem(perplexitySignInProblem(answer));

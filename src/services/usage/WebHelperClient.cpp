@@ -54,7 +54,8 @@ qint64 WebHelperClient::processId() const
 }
 
 QCoro::Task<QJsonObject> WebHelperClient::request(QString what, std::chrono::milliseconds limit,
-                                                  std::shared_ptr<Cancellation> cancellation)
+                                                  std::shared_ptr<Cancellation> cancellation,
+                                                  QJsonObject fields)
 {
     if (cancellation) {
         cancellation->check();
@@ -63,7 +64,7 @@ QCoro::Task<QJsonObject> WebHelperClient::request(QString what, std::chrono::mil
     auto promise = std::make_shared<QPromise<QJsonObject>>();
     promise->start();
     const QFuture<QJsonObject> answer = promise->future();
-    m_waiting.insert(id, Waiting { what, promise });
+    m_waiting.insert(id, Waiting { what, std::move(fields), promise });
     if (!m_process) {
         startWhenAllowed();
     } else {
@@ -160,7 +161,10 @@ void WebHelperClient::send(qint64 id)
         // The helper that starts next is sent everything that waits.
         return;
     }
-    const QJsonObject request { { u"request"_s, id }, { u"do"_s, m_waiting.value(id).what } };
+    const Waiting waiting = m_waiting.value(id);
+    QJsonObject request = waiting.fields;
+    request.insert(u"request"_s, id);
+    request.insert(u"do"_s, waiting.what);
     m_process->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
 }
 

@@ -34,8 +34,10 @@ public:
     // has an "outcome"; this adds {"outcome": "unavailable"} when the helper cannot be started and
     // {"outcome": "stopped"} when it ended or was stopped for not answering in time. Throws
     // TaskCancelled once `cancellation` is cancelled.
+    // `fields` go with the request beside what it asks.
     QCoro::Task<QJsonObject> request(QString what, std::chrono::milliseconds limit,
-                                     std::shared_ptr<Cancellation> cancellation = {});
+                                     std::shared_ptr<Cancellation> cancellation = {},
+                                     QJsonObject fields = {});
 
     // The running helper's process id; 0 when none runs.
     qint64 processId() const;
@@ -54,6 +56,7 @@ private:
     struct Waiting
     {
         QString what;
+        QJsonObject fields;
         std::shared_ptr<QPromise<QJsonObject>> answer;
     };
 

@@ -1,8 +1,10 @@
 #include "services/usage/webhelper/SignInWindow.h"
 
+#include "services/usage/webhelper/HelperColours.h"
 #include "support/Gaps.h"
 #include "support/InkColumns.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
@@ -55,6 +57,44 @@ private Q_SLOTS:
                                 .arg(drawn.height())
                                 .arg(lockInk.width())
                                 .arg(lockInk.height())));
+    }
+
+    // The window is drawn in the dock's colours, as the dock sends them with each showing: dark
+    // behind a dark dock, and light again behind a light one.
+    void followsTheDocksColours()
+    {
+        auto *page = new QWidget;
+        page->setMinimumSize(200, 200);
+        SignInWindow window(u"www.perplexity.ai"_s, page);
+        window.setMessage(u"Perplexity could not load. Check your connection."_s);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *caption = qobject_cast<QLabel *>(
+            shownControl(window, u"www.perplexity.ai \u00b7 Session saved only in Halvorn"_s));
+        QVERIFY(caption);
+
+        QPalette dark = window.palette();
+        const QColor darkWindow(41, 41, 45);
+        const QColor darkMuted(152, 152, 159);
+        for (const QPalette::ColorGroup group :
+             { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            dark.setColor(group, QPalette::Window, darkWindow);
+            dark.setColor(group, QPalette::WindowText, Qt::white);
+            dark.setColor(group, QPalette::PlaceholderText, darkMuted);
+        }
+        for (const QPalette &colours : { dark, QPalette(QColor(245, 245, 249)) }) {
+            window.follow(HelperColours::of(colours));
+            QCOMPARE(window.palette().color(QPalette::Window), colours.color(QPalette::Window));
+            QCOMPARE(caption->palette().color(QPalette::PlaceholderText),
+                     colours.color(QPalette::PlaceholderText));
+            // Behind the caption row, right of its text.
+            const QImage drawn = window.grab().toImage();
+            QCOMPARE(drawn.pixelColor(drawn.width() - 4, 2), colours.color(QPalette::Window));
+        }
+        // Colours that cannot be read leave the window as it was.
+        window.follow(QJsonObject { { u"active"_s, QJsonObject { { u"Window"_s, u"no colour"_s } } },
+                                    { u"Base"_s, 7 } });
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(245, 245, 249));
     }
 };
 

@@ -244,7 +244,7 @@ QCoro::Task<QJsonObject> PerplexitySession::read()
     co_return sessionOutcome(u"scriptFailed"_s);
 }
 
-void PerplexitySession::showSignIn()
+void PerplexitySession::showSignIn(const QJsonObject &colours)
 {
     if (!m_window) {
         auto *view = new QWebEngineView;
@@ -255,6 +255,8 @@ void PerplexitySession::showSignIn()
                 [this] { m_window->setMessage(m_message); });
         connect(m_window.get(), &SignInWindow::closed, this, &PerplexitySession::signInClosed);
     }
+    // In the dock's colours as they are now: the window outlives a change of appearance.
+    m_window->follow(colours);
     if (!showsAPage()) {
         loadHome();
     }

@@ -37,7 +37,7 @@ public:
 
     // Shows the sign-in window, created the first time, and loads the home page when the page
     // shows nothing yet.
-    void showSignIn();
+    void showSignIn(const QJsonObject &colours = {});
     bool isSignInShown() const;
 
     // The line under the web view in the sign-in window.

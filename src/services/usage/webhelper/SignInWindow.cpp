@@ -1,5 +1,7 @@
 #include "services/usage/webhelper/SignInWindow.h"
 
+#include "services/usage/webhelper/HelperColours.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,6 +70,11 @@ SignInWindow::SignInWindow(const QString &host, QWidget *page, QWidget *parent)
 void SignInWindow::setMessage(const QString &message)
 {
     m_message->setText(message);
+}
+
+void SignInWindow::follow(const QJsonObject &colours)
+{
+    setPalette(HelperColours::applied(palette(), colours));
 }
 
 void SignInWindow::bringForward()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QWidget>
 
 class QLabel;
@@ -16,6 +17,9 @@ public:
 
     // The line under the page.
     void setMessage(const QString &message);
+
+    // Draws the window in the dock's colours (HelperColours); those that cannot be read stay.
+    void follow(const QJsonObject &colours);
 
     // Shows the window, raised and active.
     void bringForward();

@@ -84,7 +84,7 @@ void WebHelper::handle(const QJsonObject &request)
             readQueued();
         }
     } else if (what == u"showSignIn"_s) {
-        m_session.showSignIn();
+        m_session.showSignIn(request.value(u"colours"_s).toObject());
         m_channel.send({ { u"request"_s, id }, { u"outcome"_s, u"shown"_s } });
     } else {
         m_channel.send({ { u"request"_s, id }, { u"outcome"_s, u"unknown"_s } });
