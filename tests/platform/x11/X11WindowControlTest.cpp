@@ -185,6 +185,10 @@ void X11WindowControlTest::listsManyWindowsWithoutWaitingForTheServer()
     QVERIFY2(
         waits.count() == 0,
         qPrintable(u"replies awaited on the main thread: %1 for %2 windows"_s.arg(waits.count()).arg(many)));
+    // Read again before the watcher lists anything new, the list is the one given before: none
+    // of the windows is converted again.
+    const QList<ControlledWindow> once = m_control->windows();
+    QVERIFY(m_control->windows().constData() == once.constData());
 }
 
 // What other programs and the window manager do to a window shows in the list a moment later as

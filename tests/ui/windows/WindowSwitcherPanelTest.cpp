@@ -124,6 +124,7 @@ private Q_SLOTS:
     void showsThePinnedWindowOrSaysItIsMissing();
     void saysWhatTheWindowManagerLacks();
     void keepsRowsOfWindowsStillListed();
+    void holdsNoCopyOfTheWindowsNotShownYet();
     void buildingARowLaysOutNoOtherRow();
     void deletesTheRowsOfWindowsThatWentAShareAtATime();
     void showsATitleOnAtMostTwoLines_data();
@@ -253,6 +254,40 @@ void WindowSwitcherPanelTest::keepsRowsOfWindowsStillListed()
     }
     QVERIFY(!before.contains(switcher.rows().constLast()));
     QCOMPARE(bar->value(), scrolled);
+}
+
+// Opening over many windows builds the rows in view and holds no copy of the windows below them;
+// opening again over the same windows lists none of them anew, and a window that changed shows.
+void WindowSwitcherPanelTest::holdsNoCopyOfTheWindowsNotShownYet()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 200; ++i) {
+        desk.control.list.append({ 0x900 + quint32(i), editorPid, u"Ledger %1"_s.arg(i),
+                                   QRectF(0, 0, 640, 480), false, true, false });
+    }
+    WindowService &service = desk.store->windows();
+    service.refresh();
+    // The lists that hold the last window's entry, each sharing its title.
+    const auto holders = [&] {
+        // Read in place: taking the entry or the title out would be one more holder.
+        QString &title = const_cast<QString &>(desk.control.list.constLast().title);
+        return title.data_ptr().d_ptr()->ref_.loadRelaxed();
+    };
+    const int held = holders();
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY2(switcher.rows().size() > 1 && switcher.rows().size() < 20,
+             qPrintable(QString::number(switcher.rows().size())));
+    QCOMPARE(holders(), held);
+
+    const QList<AccessibleWindow> listed = service.windows();
+    desk.panel->hide();
+    desk.panel->show();
+    QVERIFY(service.windows().constData() == listed.constData());
+
+    desk.control.list[3].title = u"Account"_s;
+    switcher.refreshButton()->click();
+    QCOMPARE(switcher.rows().constFirst()->titleLabel()->text(), u"Account"_s);
+    QCOMPARE(service.windows().size(), listed.size());
 }
 
 // A row that comes into view is laid out alone: the rows built before it keep their size and
