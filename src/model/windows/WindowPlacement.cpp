@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace WindowPlacement {
 
@@ -85,10 +86,18 @@ QList<qsizetype> listingOrder(const QStringList &keys)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Each key is collated once: comparing the strings themselves collates both again at every
+    // comparison, a dozen times a key in a list of thousands.
+    std::vector<QCollatorSortKey> collated;
+    collated.reserve(size_t(keys.size()));
+    for (const QString &key : keys) {
+        collated.push_back(collator.sortKey(key));
+    }
     QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return collator.compare(keys.at(a), keys.at(b)) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return collated[size_t(a)].compare(collated[size_t(b)]) < 0;
+    });
     return order;
 }
 

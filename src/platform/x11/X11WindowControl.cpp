@@ -41,6 +41,20 @@ ControlledWindow controlled(const CapturedWindow &captured)
     return window;
 }
 
+// What placing the server's pixels in Qt's coordinates depends on: each display's place and
+// density, and which display is the primary one.
+QList<std::pair<QRect, qreal>> displayScales()
+{
+    QList<std::pair<QRect, qreal>> scales;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        scales.append({ screen->geometry(), screen->devicePixelRatio() });
+    }
+    if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        scales.append({ primary->geometry(), 0 });
+    }
+    return scales;
+}
+
 } // namespace
 
 X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
@@ -53,7 +67,7 @@ X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
     }
     auto *watcher = new X11WindowListWatcher;
     QObject::connect(watcher, &X11WindowListWatcher::listed, &m_receiver,
-                     [this](const QList<CapturedWindow> &windows) { m_listed = windows; });
+                     [this](const QList<CapturedWindow> &windows) { setListed(windows); });
     QObject::connect(watcher, &X11WindowListWatcher::trusted, &m_receiver,
                      [this](bool trusted) { m_trusted = trusted; });
     QObject::connect(watcher, &X11WindowListWatcher::reserved, &m_receiver,
@@ -66,7 +80,7 @@ X11WindowControl::X11WindowControl(X11Connection &x, QString procRoot)
     m_watch = std::make_unique<X11WatchThread>(m_x.display(), u"window list"_s, watcher,
                                                [watcher](X11Connection &own) { watcher->start(own); });
     // The server went away: every window it listed is gone with it.
-    QObject::connect(&m_x, &X11Connection::lost, &m_receiver, [this] { m_listed = QList<CapturedWindow>(); });
+    QObject::connect(&m_x, &X11Connection::lost, &m_receiver, [this] { setListed({}); });
 }
 
 X11WindowControl::~X11WindowControl() = default;
@@ -84,22 +98,35 @@ void X11WindowControl::followReservations(QObject *receiver, std::function<void(
     m_reservationsChanged = std::move(changed);
 }
 
+void X11WindowControl::setListed(const QList<CapturedWindow> &windows)
+{
+    m_listed = windows;
+    m_controlled.reset();
+}
+
 QList<ControlledWindow> X11WindowControl::windows()
 {
-    QList<ControlledWindow> windows;
     if (!m_x.isConnected()) {
-        return windows;
+        return {};
     }
     // Until the watcher's first list comes (a moment after start, when windows moved by a run
     // that ended are put back), the server is asked here.
     if (!m_listed) {
-        m_listed = m_capture.windows();
+        setListed(m_capture.windows());
     }
-    windows.reserve(m_listed->size());
-    for (const CapturedWindow &captured : std::as_const(*m_listed)) {
-        windows.append(controlled(captured));
+    // Converted once for each list, and again only when the displays change: the list is read
+    // whenever the App Switcher's panel opens or refreshes, thousands of windows at a time.
+    QList<std::pair<QRect, qreal>> scales = displayScales();
+    if (!m_controlled || scales != m_controlledScales) {
+        QList<ControlledWindow> windows;
+        windows.reserve(m_listed->size());
+        for (const CapturedWindow &captured : std::as_const(*m_listed)) {
+            windows.append(controlled(captured));
+        }
+        m_controlled = std::move(windows);
+        m_controlledScales = std::move(scales);
     }
-    return windows;
+    return *m_controlled;
 }
 
 std::optional<ControlledWindow> X11WindowControl::window(quint32 id)
@@ -166,6 +193,7 @@ void X11WindowControl::settle(quint32 id,
     if (listed == m_listed->end()) {
         return;
     }
+    m_controlled.reset();
     if (!now) {
         m_listed->erase(listed);
         return;

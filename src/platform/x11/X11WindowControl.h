@@ -6,10 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class X11Connection;
 class X11WatchThread;
@@ -21,7 +23,8 @@ class X11WatchThread;
 // _NET_MOVERESIZE_WINDOW). The window manager carries requests out on its own time; each
 // request waits up to 150 ms for its effect to show, and the list takes the window as it was
 // read then, ahead of the watcher. Whether the window manager is trusted, and the room other
-// programs' windows reserve along the screen's edges, come from the watcher too.
+// programs' windows reserve along the screen's edges, come from the watcher too. The list is
+// converted to Qt's coordinates once: read again unchanged, it is the same list, shared.
 class X11WindowControl : public WindowControl
 {
 public:
@@ -50,6 +53,9 @@ public:
     void followReservations(QObject *receiver, std::function<void()> changed);
 
 private:
+    // Takes the watcher's list (or the server's, before the watcher's first), to be converted
+    // when next read.
+    void setListed(const QList<CapturedWindow> &windows);
     bool exists(quint32 id);
     // Reads the window until `done` holds for it (or for its absence) or the wait is over, and
     // lists it as last read.
@@ -61,6 +67,10 @@ private:
     // The windows as the watcher last listed them, in the server's pixels; nothing before its
     // first list.
     std::optional<QList<CapturedWindow>> m_listed;
+    // The list as windows() last gave it, and the displays it was placed on; nothing once the
+    // list changed.
+    std::optional<QList<ControlledWindow>> m_controlled;
+    QList<std::pair<QRect, qreal>> m_controlledScales;
     // As the watcher last read them; nothing before its first reading.
     std::optional<bool> m_trusted;
     std::optional<QList<QList<uint32_t>>> m_reserved;

@@ -8,8 +8,11 @@
 #include "services/windows/WindowPreviewWorker.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -77,38 +80,68 @@ void WindowService::refresh(const std::optional<QString> &bundleId)
     m_previews.clear();
     if (!isTrusted()) {
         m_windows.clear();
+        m_read.reset();
         setMessage(untrustedMessage);
         return;
     }
 
     const QList<ControlledWindow> controlled = m_control->windows();
     const QList<RunningApp> apps = m_apps ? m_apps->list() : QList<RunningApp>();
-    const qint32 ownPid = qint32(QCoreApplication::applicationPid());
-    QList<AccessibleWindow> found;
-    QStringList keys;
-    for (const RunningApp &app : apps) {
-        if (app.pid <= 0 || app.pid == ownPid || app.terminated
-            || (bundleId && app.bundleIdentifier != *bundleId)) {
-            continue;
-        }
-        for (const ControlledWindow &window : controlled) {
-            if (window.pid != app.pid || !(window.frame.width() > listedWidthAbove)
-                || !(window.frame.height() > listedHeightAbove)) {
-                continue;
-            }
-            // A title that cannot be read still names the window; an empty one stays empty.
-            const QString title = window.titleReadable ? window.title : untitledWindow;
-            found.append(AccessibleWindow { QString::number(app.pid) + u':' + QString::number(window.id), app,
-                                            window.id, title, window.frame, window.minimized });
-            keys.append(app.name + title);
-        }
-    }
-    m_windows.clear();
-    for (const qsizetype index : WindowPlacement::listingOrder(keys)) {
-        m_windows.append(found.at(index));
+    // The lists are the ones read last time (they are shared until changed): so is what they list.
+    if (!(m_read && m_read->bundleId == bundleId && m_read->windows.constData() == controlled.constData()
+          && m_read->windows.size() == controlled.size() && m_read->apps.constData() == apps.constData()
+          && m_read->apps.size() == apps.size())) {
+        m_windows = listed(controlled, apps, bundleId);
+        m_read = ReadLists { controlled, apps, bundleId };
     }
     setMessage(m_windows.isEmpty() ? QStringLiteral("No available windows. Open an app window, then refresh.")
                                    : QString());
+}
+
+QList<AccessibleWindow> WindowService::listed(const QList<ControlledWindow> &controlled,
+                                              const QList<RunningApp> &apps,
+                                              const std::optional<QString> &bundleId)
+{
+    const qint32 ownPid = qint32(QCoreApplication::applicationPid());
+    QHash<qint32, qsizetype> appAt;
+    for (qsizetype index = 0; index < apps.size(); ++index) {
+        const RunningApp &app = apps.at(index);
+        if (app.pid > 0 && app.pid != ownPid && !app.terminated
+            && (!bundleId || app.bundleIdentifier == *bundleId) && !appAt.contains(app.pid)) {
+            appAt.insert(app.pid, index);
+        }
+    }
+    // The windows listed, each by its app's place and its own: apps in their order, each app's
+    // windows in the window manager's, which the sort keeps for equal names.
+    QList<std::pair<qsizetype, qsizetype>> found;
+    for (qsizetype index = 0; index < controlled.size(); ++index) {
+        const ControlledWindow &window = controlled.at(index);
+        const auto app = appAt.constFind(window.pid);
+        if (app != appAt.cend() && window.frame.width() > listedWidthAbove
+            && window.frame.height() > listedHeightAbove) {
+            found.append({ *app, index });
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    // A title that cannot be read still names the window; an empty one stays empty.
+    const auto titled
+        = [](const ControlledWindow &window) { return window.titleReadable ? window.title : untitledWindow; };
+    QStringList keys;
+    keys.reserve(found.size());
+    for (const auto &[app, window] : std::as_const(found)) {
+        keys.append(apps.at(app).name + titled(controlled.at(window)));
+    }
+    // Each entry is made once, in its place.
+    QList<AccessibleWindow> windows;
+    windows.reserve(found.size());
+    for (const qsizetype index : WindowPlacement::listingOrder(keys)) {
+        const RunningApp &app = apps.at(found.at(index).first);
+        const ControlledWindow &window = controlled.at(found.at(index).second);
+        windows.append(AccessibleWindow { QString::number(app.pid) + u':' + QString::number(window.id), app,
+                                          window.id, titled(window), window.frame, window.minimized });
+    }
+    return windows;
 }
 
 void WindowService::raise(const AccessibleWindow &window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/configuration/DockWidget.h"
+#include "platform/WindowControl.h"
 #include "services/windows/AccessibleWindow.h"
 #include "services/windows/WindowReservationJournal.h"
 
@@ -16,9 +17,7 @@
 
 class QThread;
 class RunningAppsSource;
-struct ControlledWindow;
 class WindowCapture;
-class WindowControl;
 class WindowPreviewWorker;
 
 // Lists other apps' windows and raises, minimises, restores and closes them; keeps the windows
@@ -53,7 +52,8 @@ public:
     // asks when it is made, so that its panel's first listing waits for nothing.
     void prepareListing();
     // Reads the window list again, of one app only when its desktop-entry id is given, and
-    // drops the previews.
+    // drops the previews. While the window list and the running apps are the ones read last,
+    // windows() stays the list made from them.
     void refresh(const std::optional<QString> &bundleId = std::nullopt);
     // Brings the window to the front, restoring it when it is minimised.
     void raise(const AccessibleWindow &window);
@@ -91,6 +91,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The lists a refresh read, kept to tell whether the next one reads the same.
+    struct ReadLists
+    {
+        QList<ControlledWindow> windows;
+        QList<RunningApp> apps;
+        std::optional<QString> bundleId;
+    };
+
+    // The windows of the apps (of one app when its desktop-entry id is given) in listing order.
+    static QList<AccessibleWindow> listed(const QList<ControlledWindow> &controlled,
+                                          const QList<RunningApp> &apps,
+                                          const std::optional<QString> &bundleId);
     // Stops the running picture job; its pictures still on their way are dropped.
     void cancelPreviews();
     void takePicture(int job, const QUuid &generation, const QString &id, const QImage &picture);
@@ -111,6 +123,8 @@ private:
     WindowPreviewWorker *m_previewWorker = nullptr;
     int m_previewJob = 0;
     QList<AccessibleWindow> m_windows;
+    // What m_windows was listed from; nothing before the first listing and after a failed one.
+    std::optional<ReadLists> m_read;
     QHash<QString, QImage> m_previews;
     QString m_message;
     QUuid m_generation = QUuid::createUuid();

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <malloc.h>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,23 @@ namespace {
 QString switcherRowKey(const AccessibleWindow &window)
 {
     return window.id + u'\n' + window.title + u'\n' + window.app.name + (window.minimized ? u"\nm"_s : u"\n-"_s);
+}
+
+// Whether the rows of one list show the other's windows as they are: with the same titles, app
+// names and states, in the same order.
+bool showSame(const QList<AccessibleWindow> &shown, const QList<AccessibleWindow> &windows)
+{
+    if (shown.size() != windows.size()) {
+        return false;
+    }
+    if (shown.constData() == windows.constData()) {
+        return true;
+    }
+    return std::equal(shown.cbegin(), shown.cend(), windows.cbegin(),
+                      [](const AccessibleWindow &a, const AccessibleWindow &b) {
+                          return a.id == b.id && a.title == b.title && a.app.name == b.app.name
+                              && a.minimized == b.minimized;
+                      });
 }
 
 // Rows taken away at once that leave enough freed memory to hand back to the system.
@@ -152,12 +170,11 @@ void WindowSwitcherPanel::evaluate()
     }
     m_pinned->setVisible(missing);
 
-    QStringList keys;
-    for (const AccessibleWindow &window : windows) {
-        keys.append(switcherRowKey(window));
-    }
-    if (keys != m_shownKeys) {
-        m_shownKeys = keys;
+    // A picture that came, or a list read again unchanged, rebuilds no row.
+    if (showSame(m_shown, windows)) {
+        // Kept shared with the list read last, not with an older copy.
+        m_shown = windows;
+    } else {
         rebuildRows(windows);
     }
     const QList<DockWidget> widgets = m_panel.store().widgets();
@@ -190,16 +207,16 @@ void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
     const QList<DockWidget> widgets = m_panel.store().widgets();
     m_list->clear();
     m_rows.clear();
-    m_unbuilt.clear();
-    for (qsizetype index = 0; index < windows.size(); ++index) {
-        WindowRow *row = built.take(switcherRowKey(windows.at(index)));
+    m_shown = windows;
+    m_firstUnbuilt = 0;
+    for (; m_firstUnbuilt < windows.size(); ++m_firstUnbuilt) {
+        WindowRow *row = built.take(switcherRowKey(windows.at(m_firstUnbuilt)));
         if (row) {
             m_list->append(row);
             m_rows.append(row);
         } else if (m_rows.size() < wasBuilt) {
-            buildRow(windows.at(index), widgets);
+            buildRow(windows.at(m_firstUnbuilt), widgets);
         } else {
-            m_unbuilt = windows.mid(index);
             break;
         }
     }
@@ -244,7 +261,7 @@ void WindowSwitcherPanel::deleteGoneRows()
 
 void WindowSwitcherPanel::buildInView()
 {
-    if (m_unbuilt.isEmpty()) {
+    if (m_firstUnbuilt >= m_shown.size()) {
         return;
     }
     // Before the list is laid out, its viewport is as tall as it will be at most.
@@ -254,12 +271,12 @@ void WindowSwitcherPanel::buildInView()
     const int width = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : m_list->sizeHint().width();
     bool built = false;
     // One row past the bottom edge: the list can always be scrolled to the next.
-    while (!m_unbuilt.isEmpty()) {
+    while (m_firstUnbuilt < m_shown.size()) {
         const int height = m_list->heightForWidth(width);
         if (!m_rows.isEmpty() && height > seen) {
             break;
         }
-        buildRow(m_unbuilt.takeFirst(), widgets);
+        buildRow(m_shown.at(m_firstUnbuilt++), widgets);
         built = true;
     }
     if (built) {

@@ -68,12 +68,12 @@ private:
     WindowRowStack *m_list;
     BoundedScroll *m_scroll;
     QList<WindowRow *> m_rows;
-    // The windows whose rows have not come into view yet, in list order.
-    QList<AccessibleWindow> m_unbuilt;
+    // The windows the rows show, shared with the list they were read from, and the first whose
+    // row has not come into view yet: those after it wait there, not in a copy.
+    QList<AccessibleWindow> m_shown;
+    qsizetype m_firstUnbuilt = 0;
     // Rows of windows that went, hidden, to be deleted a share at a time.
     QList<QPointer<WindowRow>> m_gone;
     qsizetype m_goneSinceTrim = 0;
     bool m_deleting = false;
-    // What the rows show, so that a new picture does not rebuild them.
-    QStringList m_shownKeys;
 };
