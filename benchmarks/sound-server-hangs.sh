@@ -14,10 +14,13 @@
 #                      of the media framework), 3 s
 #   meter              the server going on, until the button says Stop Input Level, clicked
 #   panel              the Voice Memos tile clicked, until its panel shows Record Voice Memo
-#   record, stopped    the server stopped (SIGSTOP), Record clicked, 3 s, clicked again (which
-#                      gives the memo up), 1 s
-#   record             the server going on (SIGCONT), Record clicked until it says Stop
-#                      Recording, 2 s, Stop clicked, until the memo's play button shows
+#   record, stopped    the server stopped (SIGSTOP), Record clicked, 3 s, clicked again, 1 s:
+#                      each press while not recording asks for the microphone, and the answers
+#                      wait for the server
+#   record             the server going on (SIGCONT): the presses' answers come and the memo
+#                      starts by itself, the later answer's recorder replacing the earlier one;
+#                      until it says Stop Recording, 2 s, Stop clicked, until the memo's play
+#                      button shows
 #   play, stopped      the server stopped again, play clicked, 3 s, clicked again, 1 s
 #   quitting           SIGTERM with the server still stopped, until the program ended
 # What must hold: the level shows once the server answers, nothing records while the server is
@@ -151,7 +154,7 @@ if memos():
 
 mark_phase(mark, "record")
 server_goes_on()
-click_named("Record Voice Memo")
+# Not pressed again: that would stop the memo the presses above start once the server answers.
 if not shows("Stop Recording", 60):
     held.append("recording never started once the server answered")
 time.sleep(2)
