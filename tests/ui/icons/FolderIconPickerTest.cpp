@@ -35,10 +35,13 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cmath>
 #include <qcoro/qcorosignal.h>
@@ -683,6 +686,33 @@ private Q_SLOTS:
         list.scrollToBottom();
         QVERIFY(drawnNames().constLast().startsWith(u"Client work"_s));
         QCOMPARE(list.rowRect(4999).bottom(), list.viewport()->height() - 1);
+    }
+
+    // Qt's shared pool busy (the raster engine splits a large fill over it and waits for the
+    // parts; on one core it has a single thread): the list of changed folders is still read, so
+    // a window painted meanwhile never waits behind the reading of a long list.
+    void theChangedFoldersAreReadOutsideQtsSharedPool()
+    {
+        QThreadPool &shared = *QThreadPool::globalInstance();
+        const int threads = shared.maxThreadCount();
+        QSemaphore started;
+        QSemaphore gate;
+        for (int thread = 0; thread < threads; ++thread) {
+            shared.start([&] {
+                started.release();
+                // Bounded, so that a failure cannot hang the test.
+                gate.tryAcquire(1, 20'000);
+            });
+        }
+        started.acquire(threads);
+        const auto release = qScopeGuard([&] {
+            gate.release(threads);
+            shared.waitForDone();
+        });
+        const QByteArray record = R"({"version": 1, "folders": [{"id": "6F1C3C59-9E2A-4B8D-8D3E-2B4F6A7C9D10",
+            "path": "/home/a/Projects", "identity": {"device": 1, "inode": 2}, "updated": 5}]})";
+        Window window(smallLibrary(), record);
+        QTRY_COMPARE(window.model->customized().size(), 1);
     }
 
     void noLibrary()
