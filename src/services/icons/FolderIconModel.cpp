@@ -14,10 +14,27 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Puts the calling thread, one of the model's own, behind the main thread. On Linux a nice value
+// belongs to a thread; lowering it needs no privilege.
+void giveWayToTheMainThread()
+{
+    constexpr int behind = 10;
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, 0);
+    if (now == -1 && errno != 0) {
+        return;
+    }
+    ::setpriority(PRIO_PROCESS, ::gettid(), std::min(now + behind, 19));
+}
 
 QString quotedName(const QString &path)
 {
@@ -53,7 +70,11 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
         return;
     }
     // The list is read off the main thread, so the window opens at once whatever lies at its
-    // place; an action meanwhile waits for the store, which has read it by then.
+    // place; an action meanwhile waits for the store, which has read it by then. Not in Qt's
+    // shared pool: the raster engine splits a large fill over that pool and waits for the parts,
+    // so the window's first paint would wait behind a long list. Behind the main thread where
+    // they share a core.
+    m_reading.setMaxThreadCount(1);
     connect(&m_loading, &QFutureWatcherBase::finished, this, [this] {
         const std::optional<QString> failure = m_loading.result();
         if (failure) {
@@ -63,7 +84,8 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
         m_customized = m_store->entries();
         Q_EMIT changed();
     });
-    m_loading.setFuture(QtConcurrent::run([store = m_store]() -> std::optional<QString> {
+    m_loading.setFuture(QtConcurrent::run(&m_reading, [store = m_store]() -> std::optional<QString> {
+        giveWayToTheMainThread();
         try {
             store->load();
         } catch (const DomainError &failure) {
