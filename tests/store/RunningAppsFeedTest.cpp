@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Which of the desktop's running apps the docks list: everything but this program.
+// Which of the desktop's running apps the docks list: everything but this program and its helper.
 class RunningAppsFeedTest : public QObject
 {
     Q_OBJECT
@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("another copy, no entry installed") << QString() << ownProgram << false;
         QTest::newRow("another copy built elsewhere, no entry")
             << QString() << u"/opt/elsewhere/bin/"_s + QFileInfo(ownProgram).fileName() << false;
+        // Its web helper's sign-in window is one of this program's windows, not another app's.
+        QTest::newRow("this program's web helper")
+            << QString() << QCoreApplication::applicationDirPath() + u"/halvorn-web-helper"_s << false;
         QTest::newRow("an app of another entry") << u"org.example.Viewer"_s << u"/usr/bin/viewer"_s << true;
         QTest::newRow("an entry of a similar name") << u"halvorn-helper"_s << u"/usr/bin/helper"_s << true;
         QTest::newRow("an app without an entry") << QString() << u"/usr/bin/xterm"_s << true;
