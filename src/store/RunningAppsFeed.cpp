@@ -3,6 +3,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "platform/RunningAppsSource.h"
+#include "services/usage/PerplexityUsage.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,6 +38,8 @@ void RunningAppsFeed::refresh()
     const qint32 ownPid = static_cast<qint32>(::getpid());
     const QString ownEntry = QGuiApplication::desktopFileName();
     const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The web helper's sign-in window is this program's own window, shown by a process of its own.
+    const QString ownHelper = QFileInfo(PerplexityUsage::helperBesideProgram()).fileName();
     // Another copy is known by this program's desktop entry, or by its program file where its
     // windows match no entry (none is installed).
     const auto isThisProgram = [&](const RunningApp &app) {
@@ -46,7 +49,8 @@ void RunningAppsFeed::refresh()
         if (!app.bundleIdentifier.isEmpty()) {
             return !ownEntry.isEmpty() && app.bundleIdentifier == ownEntry;
         }
-        return !ownProgram.isEmpty() && QFileInfo(app.executable).fileName() == ownProgram;
+        const QString program = QFileInfo(app.executable).fileName();
+        return !program.isEmpty() && (program == ownProgram || program == ownHelper);
     };
     QList<RunningApp> apps;
     for (const RunningApp &app : m_source->list()) {
