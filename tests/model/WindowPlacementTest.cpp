@@ -142,10 +142,10 @@ void WindowPlacementTest::dockOnASeamBelongsToTheDisplayItStarts()
 
 void WindowPlacementTest::listingOrder()
 {
-    const QStringList keys { "ViewerWindow 10", "ViewerWindow 2", "NotesAlpha",
-                             "notesalpha",      "NoteSBeta",      "Editor" };
-    // Numbers in natural order, case ignored, equal keys as given.
-    QCOMPARE(WindowPlacement::listingOrder(keys), (QList<qsizetype> { 5, 2, 3, 4, 1, 0 }));
+    const QStringList keys { "ViewerWindow 10", "ViewerWindow 2", "NotesAlpha", "notesalpha",
+                             "NoteSBeta",       "Editor",         "NotesAlpha" };
+    // Numbers in natural order, case ignored, equal keys (the same or not) as given.
+    QCOMPARE(WindowPlacement::listingOrder(keys), (QList<qsizetype> { 5, 2, 3, 6, 4, 1, 0 }));
 }
 
 QTEST_GUILESS_MAIN(WindowPlacementTest)

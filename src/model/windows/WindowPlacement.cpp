@@ -86,17 +86,28 @@ QList<qsizetype> listingOrder(const QStringList &keys)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Each key is collated once: comparing the strings themselves collates both again at every
-    // comparison, a dozen times a key in a list of thousands.
+    // Each distinct key is collated once. Comparing the strings themselves would collate them
+    // again at every comparison, a dozen times a key in a list of thousands; and the windows of
+    // one program often share a title, long ones too.
+    QHash<QString, qsizetype> distinct;
+    distinct.reserve(keys.size());
     std::vector<QCollatorSortKey> collated;
-    collated.reserve(size_t(keys.size()));
+    std::vector<qsizetype> keyOf;
+    keyOf.reserve(size_t(keys.size()));
     for (const QString &key : keys) {
-        collated.push_back(collator.sortKey(key));
+        auto found = distinct.constFind(key);
+        if (found == distinct.cend()) {
+            found = distinct.insert(key, qsizetype(collated.size()));
+            collated.push_back(collator.sortKey(key));
+        }
+        keyOf.push_back(*found);
     }
     QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return collated[size_t(a)].compare(collated[size_t(b)]) < 0;
+        const qsizetype first = keyOf[size_t(a)];
+        const qsizetype second = keyOf[size_t(b)];
+        return first != second && collated[size_t(first)].compare(collated[size_t(second)]) < 0;
     });
     return order;
 }
