@@ -244,11 +244,12 @@ void ProductivitySectionsTest::notesTakeALongPasteAsOneEdit()
     QVERIFY(notes.option(u"text"_s) == u"typed "_s + text);
 }
 
-// A long paste into an empty or short note, or a paste over the whole of a long one, takes no
-// text out of the editor's document, nor does its undo: a document takes a long text out a step
-// for each line. Undo brings back the very text before the paste, and redo the paste, each saved;
-// the paste itself is saved once. A paste beside a long text, or a short one beside a short
-// text, goes in as any edit does.
+// A long paste into an empty or short note, or a paste over the whole of a long one or over a long
+// part of it longer than what it leaves, takes no text out of the editor's document, nor does its
+// undo: a document takes a long text out a step for each line. The caret ends after the paste.
+// Undo brings back the very text before the paste, and redo the paste, each saved; the paste
+// itself is saved once. A paste beside a long text, or a short one beside a short text, goes in
+// as any edit does.
 void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut_data()
 {
     QString longNote;
@@ -259,33 +260,54 @@ void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut_data()
     for (int line = 1; longPaste.size() < 300'000; ++line) {
         longPaste += u"Line %1 of a long log pasted into a note.\n"_s.arg(line);
     }
+    // Long on both sides of a longer part of it.
+    QString longerNote;
+    for (int line = 1; longerNote.size() < 600'000; ++line) {
+        longerNote += u"Line %1 of a longer note.\n"_s.arg(line);
+    }
+    const int middle = int(longerNote.indexOf(u'\n', 140'000)) + 1;
+    const int middleLength = int(longerNote.indexOf(u'\n', 460'000)) + 1 - middle;
     QTest::addColumn<QString>("note");
-    QTest::addColumn<bool>("whole");
+    // The selection pasted over: where it starts, and its length.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("pasted");
     // What a paste and its undo take out when it goes in as any edit does; nothing otherwise.
     QTest::addColumn<bool>("asAnyEdit");
-    QTest::newRow("a long paste into an empty note") << QString() << false << longPaste << false;
-    QTest::newRow("a long paste after a short note") << u"typed "_s << false << longPaste << false;
-    QTest::newRow("a long paste over the whole of a long note") << longNote << true << longPaste << false;
-    QTest::newRow("a short paste over the whole of a long note") << longNote << true << u"short"_s << false;
-    QTest::newRow("a long paste after a long note") << longNote << false << longPaste << true;
-    QTest::newRow("a short paste after a short note") << u"typed "_s << false << u"short"_s << true;
+    const auto atEnd = [](const QString &text) { return int(text.size()); };
+    QTest::newRow("a long paste into an empty note") << QString() << 0 << 0 << longPaste << false;
+    QTest::newRow("a long paste after a short note") << u"typed "_s << 6 << 0 << longPaste << false;
+    QTest::newRow("a long paste over the whole of a long note")
+        << longNote << 0 << atEnd(longNote) << longPaste << false;
+    QTest::newRow("a short paste over the whole of a long note")
+        << longNote << 0 << atEnd(longNote) << u"short"_s << false;
+    QTest::newRow("a long paste over a long part of a long note")
+        << longerNote << middle << middleLength << longPaste << false;
+    QTest::newRow("a short paste over a long part of a long note")
+        << longerNote << middle << middleLength << u"short"_s << false;
+    QTest::newRow("a long paste after a long note") << longNote << atEnd(longNote) << 0 << longPaste << true;
+    QTest::newRow("a short paste after a short note") << u"typed "_s << 6 << 0 << u"short"_s << true;
 }
 
 void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut()
 {
     QFETCH(QString, note);
-    QFETCH(bool, whole);
+    QFETCH(int, from);
+    QFETCH(int, selected);
     QFETCH(QString, pasted);
     QFETCH(bool, asAnyEdit);
     OpenedProductivity<NotesSection> notes(u"scratchNote"_s, { { u"text"_s, note } });
     QPlainTextEdit *editor = notes.section().editor();
-    if (whole) {
+    if (from == 0 && selected == note.size()) {
         QTest::keySequence(editor, QKeySequence::SelectAll);
     } else {
-        editor->moveCursor(QTextCursor::End);
+        QTextCursor selection = editor->textCursor();
+        selection.setPosition(from);
+        selection.setPosition(from + selected, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
     }
-    const QString after = whole ? pasted : note + pasted;
+    const QString after = QString(note).replace(from, selected, pasted);
+    const int caret = from + int(pasted.size());
     MemoryPasteboard pasteboard;
     pasteboard.copyText(pasted);
     TextFieldPaste paste(pasteboard);
@@ -310,6 +332,7 @@ void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut()
     QVERIFY(editor->toPlainText() == after);
     QVERIFY(notes.option(u"text"_s) == after);
     QCOMPARE(written.size(), 1);
+    QCOMPARE(editor->textCursor().position(), caret);
 
     const qsizetype undoTookOut = takenOut([&] { QTest::keySequence(editor, QKeySequence::Undo); });
     QVERIFY2(asAnyEdit ? undoTookOut >= pasted.size() : undoTookOut == 0,
@@ -331,8 +354,11 @@ void ProductivitySectionsTest::notesPasteAndUndoWithoutTakingTextOut()
     QVERIFY(notes.option(u"text"_s) == after);
     // Typing goes on after the paste, and undo takes that back first (Qt's undo joins a short
     // paste and the typing right after it).
+    QTextCursor end = editor->textCursor();
+    end.setPosition(caret);
+    editor->setTextCursor(end);
     QTest::keyClicks(editor, u"!"_s);
-    QVERIFY(notes.option(u"text"_s) == after + u"!"_s);
+    QVERIFY(notes.option(u"text"_s) == QString(after).insert(caret, u"!"_s));
     QTest::keySequence(editor, QKeySequence::Undo);
     QVERIFY(notes.option(u"text"_s) == (asAnyEdit && pasted.size() < 10 ? note : after));
 }
