@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -214,12 +215,14 @@ bool TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
         Q_EMIT refused(tooLong);
         return false;
     }
+    PasteReceiver::Paste paste { text, text.size() };
     if (auto *receiver = dynamic_cast<PasteReceiver *>(editor)) {
         // What the editor does to make way is part of the paste, told with its last piece.
         const QSignalBlocker quiet(editor);
-        receiver->beginPaste(text.size());
+        paste = receiver->beginPaste(text);
     }
-    m_pieces.insert(editor, Pieces { editor->textCursor(), text, 0, 0 });
+    const QTextCursor at = editor->textCursor();
+    m_pieces.insert(editor, Pieces { at, std::move(paste.text), 0, 0, at.selectionStart(), paste.caret });
     insertPiece(editor);
     return true;
 }
@@ -258,6 +261,9 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
     }
     pieces.inserted = end;
     pieces.length = editor->document()->characterCount();
+    if (pieces.inserted == pieces.text.size() && pieces.caret != pieces.text.size()) {
+        pieces.cursor.setPosition(int(pieces.start + pieces.caret));
+    }
     editor->setTextCursor(pieces.cursor);
     editor->ensureCursorVisible();
     if (pieces.inserted == pieces.text.size()) {

@@ -66,13 +66,16 @@ private:
     // The paste into the editor ended, whole or not.
     static void ended(QPlainTextEdit *editor);
 
-    // A paste going into an editor: where, what, how much is in, and the editor's length then.
+    // A paste going into an editor: where, what, how much is in, the editor's length then, and
+    // where the caret ends, counted from where the first piece went in.
     struct Pieces
     {
         QTextCursor cursor;
         QString text;
         qsizetype inserted = 0;
         int length = 0;
+        int start = 0;
+        qsizetype caret = 0;
     };
 
     Pasteboard &m_pasteboard;

@@ -7,17 +7,18 @@
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-// A paste this long, or over a selection this long, goes into a fresh document when the text
-// it leaves is at most `keptAtOnce`: that much is copied there at once, as a piece of a paste is.
+// A paste over a selection this long goes into a fresh document when the text it leaves is no
+// longer than the selection, and a paste this long when the text it leaves is at most a piece of
+// a paste: what is left goes in there with the paste, which costs less than taking the selection
+// out a step for each line, or than the undo doing so with the paste.
 constexpr qsizetype longText = 128 * 1024;
-constexpr qsizetype keptAtOnce = 128 * 1024;
+constexpr qsizetype keptWithPaste = 128 * 1024;
 // Text put in at once that makes more than a line or two.
 constexpr int longInsertion = 4096;
 
@@ -258,37 +259,33 @@ void NoteEditor::turnToFreshPage()
     turnTo(m_page + 1);
 }
 
-void NoteEditor::beginPaste(qsizetype length)
+NoteEditor::Paste NoteEditor::beginPaste(const QString &text)
 {
     const QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    const qsizetype kept = document()->characterCount() - 1 - (end - start);
+    const qsizetype selected = end - start;
+    const qsizetype kept = m_text.size() - selected;
+    const bool fresh
+        = (selected >= longText && kept <= selected) || (text.size() >= longText && kept <= keptWithPaste);
     // A short paste over a short selection goes in as any edit does, and so does one beside a
-    // long text, which a fresh document would have to copy.
-    if (isReadOnly() || m_pasting || std::max<qsizetype>(end - start, length) < longText
-        || kept > keptAtOnce) {
-        return;
+    // longer text, which a fresh document would have to take in again.
+    if (isReadOnly() || m_pasting || !fresh) {
+        // The text grows once to its length, not by doublings, each copying all of it at once.
+        if (text.size() >= longText) {
+            m_text.reserve(kept + text.size());
+        }
+        return { text, text.size() };
     }
-    QTextCursor range(document());
-    range.setPosition(start, QTextCursor::KeepAnchor);
-    const QTextDocumentFragment before = range.selection();
-    range.movePosition(QTextCursor::End);
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    const QTextDocumentFragment after = range.selection();
+    Paste paste { QStringView(m_text).first(start) + text + QStringView(m_text).sliced(end),
+                  start + text.size() };
     turnToFreshPage();
     const QScopedValueRollback turning(m_turning, true);
     m_pasting = document();
     // Turning undo off drops the turn back too; it comes back once the paste is in.
     m_pasting->setUndoRedoEnabled(false);
-    if (kept > 0) {
-        QTextCursor at(m_pasting);
-        at.insertFragment(before);
-        const int caret = at.position();
-        at.insertFragment(after);
-        at.setPosition(caret);
-        setTextCursor(at);
-    }
+    m_text.reserve(paste.text.size());
+    return paste;
 }
 
 void NoteEditor::endPaste()

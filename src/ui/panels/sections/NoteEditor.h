@@ -19,8 +19,8 @@ class QTextDocument;
 // the text out of the document: the document costs that a step for each line, and readers of
 // the screen a string as long as the text. The editor goes on in a fresh document instead,
 // keeping the whole one as it was, and undo turns back to it as one step, redo forward again.
-// So does a long paste over most of the text, or into a short note: its undo then takes nothing
-// out either.
+// So does a paste over a long part of the text longer than what it leaves, and a long paste into
+// a short note: what is left of the text goes in with the paste, and its undo takes nothing out.
 class NoteEditor : public QPlainTextEdit, public PasteReceiver
 {
 public:
@@ -31,7 +31,7 @@ public:
     // Shows the text in place of what the editor holds.
     void setText(const QString &text);
 
-    void beginPaste(qsizetype length) override;
+    Paste beginPaste(const QString &text) override;
     void endPaste() override;
 
 protected:
