@@ -277,7 +277,9 @@ NoteEditor::Paste NoteEditor::beginPaste(const QString &text)
         }
         return { text, text.size() };
     }
-    Paste paste { QStringView(m_text).first(start) + text + QStringView(m_text).sliced(end),
+    // Over the whole text the paste goes in as it came, not copied.
+    Paste paste { kept == 0 ? text
+                            : QStringView(m_text).first(start) + text + QStringView(m_text).sliced(end),
                   start + text.size() };
     turnToFreshPage();
     const QScopedValueRollback turning(m_turning, true);
