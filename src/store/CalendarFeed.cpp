@@ -58,12 +58,6 @@ qint64 dueKey(const CalendarReminder &reminder)
     return due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
 }
 
-qint64 startKey(const CalendarEvent &event)
-{
-    return event.startDate.isValid() ? event.startDate.toMSecsSinceEpoch()
-                                     : std::numeric_limits<qint64>::min();
-}
-
 // Items in the order of their keys, with the keys in that order.
 template<typename Item>
 struct Sorted
@@ -156,8 +150,31 @@ QList<CalendarReminder> CalendarFeed::visibleReminders(const QString &kind, cons
     return m_reminderChoices.insert(kind, std::move(choice))->reminders;
 }
 
-void CalendarFeed::publishEvents(QList<CalendarEvent> events, const QString &message)
+void CalendarFeed::publishEvents(CalendarSchedule read, qsizetype inWeek, qint64 now, const QString &message)
 {
+    // Whatever is over at now ended before it, so it started before the week's end too.
+    const qsizetype over = read.overAt(now);
+    // The same read cut at the same places shows the same events. The events over at an instant
+    // are the same as at another one when as many are over.
+    if (message == m_calendarMessage && read.events.isSharedWith(m_read.events) && inWeek == m_inWeek
+        && over == m_over) {
+        return;
+    }
+    QList<CalendarEvent> events;
+    if (inWeek == read.events.size() && over == 0) {
+        events = read.events;
+    } else {
+        events.reserve(std::max<qsizetype>(inWeek - over, 0));
+        for (qsizetype i = 0; i < inWeek; ++i) {
+            if (read.ends.at(i) > now) {
+                events.append(read.events.at(i));
+            }
+        }
+    }
+    m_read = std::move(read);
+    m_inWeek = inWeek;
+    m_over = over;
+    // Events that differ mostly differ early on: a new read that shows the same costs a full look.
     if (events == m_events && message == m_calendarMessage) {
         return;
     }
@@ -185,16 +202,18 @@ void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, QList<qin
 void CalendarFeed::loadCalendar(const QDateTime &now)
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::events)) {
-        publishEvents({}, withoutAccess(m_backend, CalendarBackend::Kind::events));
+        publishEvents({}, 0, 0, withoutAccess(m_backend, CalendarBackend::Kind::events));
         return;
     }
 
     // Calendar-day arithmetic, so a daylight-saving change inside the week does not move the end.
+    // The read comes ordered with its instants: no event's instant is worked out here.
     const QDateTime current = now.toLocalTime();
-    QList<CalendarEvent> events = m_backend->events(current.date().startOfDay(), current.addDays(7));
+    const QDateTime end = current.addDays(7);
+    CalendarSchedule read = m_backend->schedule(current.date().startOfDay(), end);
+    const qsizetype inWeek = read.startingBefore(end.toMSecsSinceEpoch());
     // An event that ended at this very instant is over; one in progress stays.
-    events.removeIf([&current](const CalendarEvent &event) { return !(event.endDate > current); });
-    publishEvents(sortedBy(std::move(events), &startKey).items, noUpcomingEvents);
+    publishEvents(std::move(read), inWeek, current.toMSecsSinceEpoch(), noUpcomingEvents);
 }
 
 void CalendarFeed::loadReminders()

@@ -77,7 +77,9 @@ private:
 
     // The events with an online-meeting link, found once per list.
     const QList<CalendarEvent> &meetingEvents() const;
-    void publishEvents(QList<CalendarEvent> events, const QString &message);
+    // Shows the events of the read that start before the week's end (the first inWeek), but for
+    // those over at now (milliseconds since 1970).
+    void publishEvents(CalendarSchedule read, qsizetype inWeek, qint64 now, const QString &message);
     void publishReminders(QList<CalendarReminder> reminders, QList<qint64> dueKeys, const QString &message);
     QCoro::Task<> ask(CalendarBackend::Kind kind);
     QCoro::Task<> fetchReminders();
@@ -85,6 +87,11 @@ private:
 
     QPointer<CalendarBackend> m_backend;
     QList<CalendarEvent> m_events;
+    // The backend's read the events were taken from, and where it was cut: the week's events
+    // and the number over.
+    CalendarSchedule m_read;
+    qsizetype m_inWeek = 0;
+    qsizetype m_over = 0;
     QList<CalendarReminder> m_reminders;
     // The reminders' due instants in milliseconds since 1970, in their order (the largest number
     // for none), worked out where they were sorted.

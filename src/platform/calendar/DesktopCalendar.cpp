@@ -79,6 +79,11 @@ QList<CalendarEvent> DesktopCalendar::events(const QDateTime &start, const QDate
     return m_backend ? m_backend->events(start, end) : QList<CalendarEvent>();
 }
 
+CalendarSchedule DesktopCalendar::schedule(const QDateTime &start, const QDateTime &end)
+{
+    return m_backend ? m_backend->schedule(start, end) : CalendarSchedule();
+}
+
 QCoro::Task<QList<CalendarReminder>> DesktopCalendar::incompleteReminders()
 {
     if (!m_backend) {

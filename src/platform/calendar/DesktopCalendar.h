@@ -25,6 +25,7 @@ public:
     // cannot be loaded.
     QCoro::Task<bool> requestAccess(Kind kind) override;
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
+    CalendarSchedule schedule(const QDateTime &start, const QDateTime &end) override;
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
     QCoro::Task<> saveReminder(CalendarReminder reminder) override;
 

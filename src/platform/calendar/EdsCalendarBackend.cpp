@@ -16,6 +16,7 @@
 #include <functional>
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
+#include <optional>
 #include <qcoro/qcorofuture.h>
 #include <utility>
 
@@ -134,7 +135,7 @@ void EdsCalendarBackend::lost()
     qCWarning(lcCalendar) << "The calendar service left the bus; it is looked for again when it returns";
     m_service->leave();
     m_service.reset();
-    m_events.clear();
+    m_schedule = {};
     m_eventsStale = true;
     m_access = Access::unreachable;
     Q_EMIT changed();
@@ -174,7 +175,7 @@ QCoro::Task<bool> EdsCalendarBackend::requestAccess(Kind)
     co_return co_await waiting;
 }
 
-QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QDateTime &end)
+CalendarSchedule EdsCalendarBackend::schedule(const QDateTime &start, const QDateTime &end)
 {
     if (!m_service) {
         return {};
@@ -190,10 +191,18 @@ QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QD
     if (!m_reading && (m_eventsStale || m_wanted != m_read)) {
         readEvents();
     }
+    return m_schedule;
+}
+
+QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QDateTime &end)
+{
+    const CalendarSchedule read = schedule(start, end);
+    const qint64 from = start.toMSecsSinceEpoch();
+    const qsizetype before = read.startingBefore(end.toMSecsSinceEpoch());
     QList<CalendarEvent> overlapping;
-    for (const CalendarEvent &event : std::as_const(m_events)) {
-        if (event.startDate < end && event.endDate >= start) {
-            overlapping.append(event);
+    for (qsizetype i = 0; i < before; ++i) {
+        if (read.ends.at(i) >= from) {
+            overlapping.append(read.events.at(i));
         }
     }
     return overlapping;
@@ -209,10 +218,28 @@ QCoro::Task<> EdsCalendarBackend::readEvents()
         const std::shared_ptr<Service> service = m_service;
         m_eventsStale = false;
         // The read holds the service and the cancellable itself, so this backend may go meanwhile.
-        QCoro::Task<QList<CalendarEvent>> reading = Service::events(
+        QCoro::Task<QList<QList<CalendarEvent>>> reading = Service::events(
             service, window.first, window.second,
             GObjectRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
-        QList<CalendarEvent> read = co_await reading;
+        QList<QList<CalendarEvent>> calendars = co_await reading;
+        if (!guard) {
+            co_return;
+        }
+        // Ordered, and compared with the last read, on a worker: a week of repeating events is
+        // thousands of them. None when the read found the same.
+        QFuture<std::optional<CalendarSchedule>> ordering = EdsCalls::onWorker(
+            [calendars = std::move(calendars), last = m_schedule]() -> std::optional<CalendarSchedule> {
+                QList<CalendarEvent> events;
+                for (const QList<CalendarEvent> &calendar : calendars) {
+                    events.append(calendar);
+                }
+                CalendarSchedule read = CalendarSchedule::of(std::move(events));
+                if (read.events == last.events) {
+                    return std::nullopt;
+                }
+                return read;
+            });
+        std::optional<CalendarSchedule> read = co_await ordering;
         if (!guard) {
             co_return;
         }
@@ -220,8 +247,10 @@ QCoro::Task<> EdsCalendarBackend::readEvents()
         if (m_service != service) {
             break;
         }
-        differs = differs || read != m_events;
-        m_events = std::move(read);
+        if (read) {
+            differs = true;
+            m_schedule = std::move(*read);
+        }
         m_read = window;
         // A service gone meanwhile is read no more.
     } while (m_service && (m_wanted != m_read || m_eventsStale));

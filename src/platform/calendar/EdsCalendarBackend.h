@@ -17,8 +17,10 @@ typedef struct _GCancellable GCancellable;
 // missing or stuck service never blocks the interface; an answer that comes late still counts.
 // Calendars are opened with the service's asynchronous calls, whose answers arrive on the main
 // thread through the GLib main loop that Qt runs; each calendar's events are read, and recurring
-// ones expanded, on a thread of its own: `events()` answers at once with what the last read found
-// and announces `changed()` when a newer read finds otherwise. Reminders are read, and
+// ones expanded, on a thread of its own, and the read ordered and compared with the last on a
+// worker: `schedule()` answers at once with what the last read found, the same shared lists for
+// as long as the reads find the same, and `changed()` is announced when a newer read finds
+// otherwise. Reminders are read, and
 // made from the tasks, on a GLib worker thread, however many there are. Saving a reminder
 // is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.
 // When the service leaves the bus (its processes ended) its connection is dropped: it is
@@ -42,6 +44,7 @@ public:
     // There is no prompt to show: asking tries the registry again when it did not answer.
     QCoro::Task<bool> requestAccess(Kind kind) override;
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
+    CalendarSchedule schedule(const QDateTime &start, const QDateTime &end) override;
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
     QCoro::Task<> saveReminder(CalendarReminder reminder) override;
 
@@ -69,7 +72,7 @@ private:
     // The watch of the registry's name on the bus.
     unsigned m_watch = 0;
     // The events of the last finished read, of the window it read; the window last asked for.
-    QList<CalendarEvent> m_events;
+    CalendarSchedule m_schedule;
     Window m_read;
     Window m_wanted;
     bool m_reading = false;

@@ -74,11 +74,12 @@ public:
     }
 
     // Every occurrence in [start, end) of every enabled calendar, recurring events expanded in
-    // their own time zones, read with the service's asynchronous calls.
-    static QCoro::Task<QList<CalendarEvent>> events(std::shared_ptr<Service> service, QDateTime start,
-                                                    QDateTime end, GObjectRef<GCancellable> cancellable)
+    // their own time zones, read with the service's asynchronous calls: a list for each calendar.
+    static QCoro::Task<QList<QList<CalendarEvent>>> events(std::shared_ptr<Service> service, QDateTime start,
+                                                           QDateTime end,
+                                                           GObjectRef<GCancellable> cancellable)
     {
-        QList<CalendarEvent> events;
+        QList<QList<CalendarEvent>> events;
         for (const GObjectRef<ESource> &source :
              EdsCalls::enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
             QCoro::Task<GObjectRef<ECalClient>> connecting

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
+#include <memory>
 #include <qcoro/qcorofuture.h>
 #include <thread>
 #include <utility>
@@ -149,6 +151,22 @@ private:
     gulong m_link = 0;
     QTimer m_timer;
 };
+
+// The work's result, worked out on a thread of Qt's shared pool: for work on what was read that
+// waits for nothing.
+template<typename Work>
+auto onWorker(Work work) -> QFuture<decltype(work())>
+{
+    using Result = decltype(work());
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    QFuture<Result> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
 
 inline QString text(const char *value)
 {

@@ -40,7 +40,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         m_today = QDateTime(QDate::currentDate(), QTime(0, 0));
-        QString calendar = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n");
+        QString calendar
+            = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n");
         const QDateTime first = m_today.addDays(-7);
         for (int i = 0; i < hourlyEvents; ++i) {
             calendar += QStringLiteral("BEGIN:VEVENT\r\nUID:hourly-%1@test\r\nDTSTAMP:20260101T000000Z\r\n"
@@ -81,9 +82,10 @@ private Q_SLOTS:
         QCOMPARE(events.size(), hours * hourlyEvents);
         QCOMPARE(events.first().startDate, at(0, QTime(13, 0)));
         QCOMPARE(events.last().startDate, at(7, QTime(12, 0)));
-        QVERIFY(std::is_sorted(events.cbegin(), events.cend(), [](const CalendarEvent &a, const CalendarEvent &b) {
-            return a.startDate.toMSecsSinceEpoch() < b.startDate.toMSecsSinceEpoch();
-        }));
+        QVERIFY(std::is_sorted(events.cbegin(), events.cend(),
+                               [](const CalendarEvent &a, const CalendarEvent &b) {
+                                   return a.startDate.toMSecsSinceEpoch() < b.startDate.toMSecsSinceEpoch();
+                               }));
 
         // The next minutes' reloads find the same week: nothing is announced, and the main thread
         // works out no occurrence's instant for it (a reload that did turned thousands of local
