@@ -5,9 +5,11 @@
 #include "platform/RunningAppsSource.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowControl.h"
+#include "services/usage/PerplexityUsage.h"
 #include "services/windows/WindowPreviewWorker.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
@@ -103,10 +105,13 @@ QList<AccessibleWindow> WindowService::listed(const QList<ControlledWindow> &con
                                               const std::optional<QString> &bundleId)
 {
     const qint32 ownPid = qint32(QCoreApplication::applicationPid());
+    // The web helper's sign-in window is one of this program's, though its own process shows it.
+    const QString ownHelper = QFileInfo(PerplexityUsage::helperBesideProgram()).fileName();
     QHash<qint32, qsizetype> appAt;
     for (qsizetype index = 0; index < apps.size(); ++index) {
         const RunningApp &app = apps.at(index);
         if (app.pid > 0 && app.pid != ownPid && !app.terminated
+            && QFileInfo(app.executable).fileName() != ownHelper
             && (!bundleId || app.bundleIdentifier == *bundleId) && !appAt.contains(app.pid)) {
             appAt.insert(app.pid, index);
         }

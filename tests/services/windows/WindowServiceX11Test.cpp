@@ -51,6 +51,7 @@ private Q_SLOTS:
 private:
     // Starts x11-test-window and gives its first window once the window manager has framed it.
     std::optional<ControlledWindow> launch(const QStringList &arguments);
+    std::optional<ControlledWindow> launchProgram(const QString &program, const QStringList &arguments);
     // The window's frame in the server's pixels.
     QRect nativeFrame(quint32 id);
     // Moves a window as another program would and gives its frame in pixels once the window
@@ -111,9 +112,16 @@ std::unique_ptr<WindowService> WindowServiceX11Test::makeService(const QString &
 
 std::optional<ControlledWindow> WindowServiceX11Test::launch(const QStringList &arguments)
 {
+    return launchProgram(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+}
+
+// The same, run as the program given (a copy of x11-test-window under another name).
+std::optional<ControlledWindow> WindowServiceX11Test::launchProgram(const QString &program,
+                                                                    const QStringList &arguments)
+{
     auto &process = m_windows.emplace_back(std::make_unique<QProcess>());
     process->setChildProcessModifier(XServer::dieWithParent);
-    process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+    process->start(program, arguments);
     if (!process->waitForStarted()) {
         return std::nullopt;
     }
@@ -217,6 +225,11 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
     xcb_map_window(c, own);
     m_x->flush();
     QVERIFY(QTest::qWaitFor([&] { return m_control->window(own).has_value(); }, 10000));
+    // The web helper's sign-in window is this program's too, though another process shows it.
+    const QString helper = m_folder->filePath(u"halvorn-web-helper"_s);
+    QVERIFY(QFile::copy(QStringLiteral(HALVORN_X11_TEST_WINDOW), helper));
+    const auto signIn = launchProgram(helper, { u"--title"_s, u"Sign in"_s });
+    QVERIFY(signIn);
 
     m_service->refresh();
     QStringList titles;
