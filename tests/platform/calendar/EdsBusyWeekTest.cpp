@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -106,6 +107,21 @@ private Q_SLOTS:
         QCOMPARE(feed.events().size(), hours * hourlyEvents);
         QCOMPARE(feed.events().first().startDate, at(0, QTime(14, 0)));
         QCOMPARE(feed.events().last().startDate, at(7, QTime(13, 0)));
+
+        // A day's agenda chooses today's events from the changed week without working out every
+        // event's instant again; it changes next when the 14:00 ones start.
+        const qint64 beforeChoice = LocalTimeCalls::onMainThread();
+        const QList<CalendarEvent> agenda = feed.visibleEvents(
+            QStringLiteral("calendarDayAgenda"), at(0, QTime(13, 30)), QTimeZone::systemTimeZone());
+        const qint64 forChoice = LocalTimeCalls::onMainThread() - beforeChoice;
+        QVERIFY2(forChoice < 40,
+                 qPrintable(QStringLiteral("%1 local times on the main thread").arg(forChoice)));
+        QCOMPARE(agenda.size(), 10 * hourlyEvents);
+        QCOMPARE(agenda.first().startDate, at(0, QTime(14, 0)));
+        QCOMPARE(agenda.last().startDate, at(0, QTime(23, 0)));
+        QCOMPARE(feed.visibleEvents(QStringLiteral("calendarDayAgenda"), at(0, QTime(13, 59)),
+                                    QTimeZone::systemTimeZone()),
+                 agenda);
     }
 };
 
