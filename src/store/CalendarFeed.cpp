@@ -87,6 +87,46 @@ Sorted<Item> sortedBy(QList<Item> items, qint64 (*key)(const Item &))
     return sorted;
 }
 
+// The events a kind that keeps today's shows at now, and the instant its choice changes next, as
+// CalendarSelection chooses them from the shown events, but by the instants of the read they were
+// taken from: no event's instant is worked out again. The shown events are the read's first
+// inWeek but for the ones over when they were shown: the `over` earliest ends, which are at or
+// before the last of them.
+std::pair<QList<CalendarEvent>, QDateTime> todaysEvents(const CalendarSchedule &read, qsizetype inWeek,
+                                                        qsizetype over, const QString &kind,
+                                                        const QDateTime &now, const QTimeZone &zone)
+{
+    const qint64 overUntil = over > 0 ? read.endsInOrder.at(over - 1) : std::numeric_limits<qint64>::min();
+    const qint64 invalid = std::numeric_limits<qint64>::min();
+    const qint64 at = now.toMSecsSinceEpoch();
+    const qint64 dayStart = now.toTimeZone(zone).date().startOfDay(zone).toMSecsSinceEpoch();
+    const QDateTime cutOff = CalendarSelection::todayCutOff(now, zone);
+    const qint64 dayEnd = cutOff.toMSecsSinceEpoch();
+    const std::optional<qsizetype> count = CalendarSelection::shownCount(kind);
+    QList<CalendarEvent> events;
+    // A start at this very instant counts: the event is under way a moment later.
+    qint64 next = dayEnd;
+    for (qsizetype i = 0; i < inWeek; ++i) {
+        const qint64 start = read.starts.at(i);
+        const qint64 end = read.ends.at(i);
+        if (start == invalid || (over > 0 && end <= overUntil)) {
+            continue;
+        }
+        if (start >= at && start < next) {
+            next = start;
+        }
+        if (end != invalid && end > at && end < next) {
+            next = end;
+        }
+        const bool today = start >= dayStart && start < dayEnd;
+        const bool underWay = end != invalid && start < at && end > at;
+        if ((today || underWay) && (!count || events.size() < *count)) {
+            events.append(read.events.at(i));
+        }
+    }
+    return { events, next == dayEnd ? cutOff : QDateTime::fromMSecsSinceEpoch(next) };
+}
+
 } // namespace
 
 CalendarFeed::CalendarFeed(CalendarBackend *backend, QObject *parent)
@@ -126,6 +166,10 @@ QList<CalendarEvent> CalendarFeed::visibleEvents(const QString &kind, const QDat
     if (kept != m_eventChoices.cend() && kept->zone == zone.id()
         && (!kept->until || (kept->madeAt <= now && now < *kept->until))) {
         return kept->events;
+    }
+    if (CalendarSelection::keepsToday(kind) && !CalendarSelection::keepsMeetings(kind)) {
+        auto [events, until] = todaysEvents(m_read, m_inWeek, m_over, kind, now, zone);
+        return m_eventChoices.insert(kind, EventChoice { now, until, zone.id(), std::move(events) })->events;
     }
     // The meeting kinds choose among the events with a link, which keeps their order.
     const QList<CalendarEvent> &candidates
