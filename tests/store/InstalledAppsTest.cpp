@@ -3,6 +3,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/files/DesktopEntry.h"
 #include "support/ManualClock.h"
+#include "support/TakenSharedPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void defaultFoldersFollowXdg();
 
     void watchesExistingFoldersOnce();
+    void scansWhileQtsSharedPoolIsTaken();
     void findsAFolderMadeWhileWatching_data();
     void findsAFolderMadeWhileWatching();
     void scansOnceAfterABurstOfChanges();
@@ -322,6 +324,21 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
 
 // The user's folder often does not exist until the first app is installed for them, which
 // makes it (and maybe its parents) and writes the entry at once.
+// A scan of many entries in Qt's shared pool would hold every paint of the dock until it ends:
+// the raster engine splits a large fill over that pool and waits for the parts.
+void InstalledAppsTest::scansWhileQtsSharedPoolIsTaken()
+{
+    const QString folder = m_root.filePath(u"taken"_s);
+    write(folder + u"/one.desktop"_s, application("One"));
+    ManualClock clock;
+    InstalledApps apps({ folder }, clock);
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    const TakenSharedPool taken;
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "One" }));
+}
+
 void InstalledAppsTest::findsAFolderMadeWhileWatching_data()
 {
     QTest::addColumn<QString>("folder");

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void theNewestAreFoundAmongThousandsOfMatches();
     void shrinkingResultsPullTheSelectionBack();
     void aLongAppListIsMadeOffTheMainThread();
+    void appItemsAreMadeWhileQtsSharedPoolIsTaken();
     void aNewAppListReplacesOneBeingMade_data();
     void aNewAppListReplacesOneBeingMade();
     void clipboardEntriesFollowTheSetting();
@@ -406,6 +407,17 @@ void CommandBarModelTest::aLongAppListIsMadeOffTheMainThread()
     model().opened();
     model().setQuery(u"quok"_s);
     QCOMPARE(appIds(model().results()), QStringList { u"app:/apps/quokka.desktop"_s });
+}
+
+// The raster engine splits a large fill over Qt's shared pool and waits for the parts: making the
+// items of a long list there would hold every paint of the dock until it ends.
+void CommandBarModelTest::appItemsAreMadeWhileQtsSharedPoolIsTaken()
+{
+    model().opened();
+    const TakenSharedPool taken;
+    m_operations->installed = longAppList(u"Filler"_s, u"Quokka"_s);
+    model().setQuery(u"quokka"_s);
+    QTRY_COMPARE(appIds(model().results()), QStringList { u"app:/apps/quokka.desktop"_s });
 }
 
 void CommandBarModelTest::aNewAppListReplacesOneBeingMade_data()

@@ -3,6 +3,7 @@
 #include "services/icons/DockBackgroundCache.h"
 #include "services/icons/DockBackgroundService.h"
 #include "support/Pictures.h"
+#include "support/TakenSharedPool.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void cacheRendersOncePerPictureAndBlur();
+    void rendersWhileQtsSharedPoolIsTaken();
     void aFailedPictureIsReadAgain();
     void cacheKeepsFourDrawings();
     void aDragRendersTheLatestBlurBehindTheNearest();
@@ -208,6 +210,22 @@ void DockBackgroundTest::cacheKeepsFourDrawings()
 
 // A picture that fails is not remembered as failed: the next request reads it again, on a
 // pooled thread, so a picture mended on disk shows; one still broken asks for no redraw.
+// The raster engine splits a large fill over Qt's shared pool and waits for the parts: a blur
+// rendered there would hold every paint of the dock until it ends.
+void DockBackgroundTest::rendersWhileQtsSharedPoolIsTaken()
+{
+    QTemporaryDir folder;
+    AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
+    const Asset picture = assets.add(Pictures::png(Pictures::solid(64, 32, Qt::red)), u"a.png"_s);
+    DockBackgroundCache cache;
+    QVERIFY(cache.image(picture.id, 0, assets));
+    const TakenSharedPool taken;
+    QSignalSpy rendered(&cache, &DockBackgroundCache::rendered);
+    QVERIFY(cache.image(picture.id, 12, assets));
+    QTRY_COMPARE(rendered.size(), 1);
+    QCOMPARE(cache.count(), 2);
+}
+
 void DockBackgroundTest::aFailedPictureIsReadAgain()
 {
     QTemporaryDir folder;
