@@ -1,5 +1,6 @@
 #include "store/ConfigurationExchange.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "store/ConfigurationTransfer.h"
@@ -7,7 +8,6 @@
 
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
 ConfigurationExchange::ConfigurationExchange(const DockConfiguration &configuration, FilePicker *picker,
@@ -42,7 +42,7 @@ void ConfigurationExchange::importConfiguration()
                 Q_EMIT self->imported(std::get<DockConfiguration>(outcome));
             }
         });
-        reading->setFuture(QtConcurrent::run([path = paths.first()]() -> Outcome {
+        reading->setFuture(BackgroundPool::run([path = paths.first()]() -> Outcome {
             try {
                 return ConfigurationTransfer::read(path);
             } catch (const DomainError &failure) {

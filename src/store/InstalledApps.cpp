@@ -1,5 +1,6 @@
 #include "store/InstalledApps.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/common/UserLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -305,7 +305,7 @@ void InstalledApps::reload()
             reload();
         }
     });
-    QThreadPool::globalInstance()->start([promise, folders = m_folders] {
+    BackgroundPool::start([promise, folders = m_folders] {
         Scan scan;
         scan.apps = enumerate(folders, &scan.read);
         promise->addResult(std::move(scan));

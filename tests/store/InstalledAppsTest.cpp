@@ -1,5 +1,6 @@
 #include "store/InstalledApps.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/files/DesktopEntry.h"
 #include "support/ManualClock.h"
@@ -550,7 +551,7 @@ void InstalledAppsTest::survivesDestructionDuringScan()
         apps.activate();
         apps.stop();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundPool::pool().waitForDone();
     // The result of the orphaned scan arrives at nobody.
     QCoreApplication::processEvents();
 }

@@ -1,9 +1,9 @@
 #include "platform/dbus/UPowerAccessorySensors.h"
 
+#include "model/common/BackgroundPool.h"
 #include "platform/dbus/DBusCalls.h"
 
 #include <QDBusMessage>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <vector>
 
@@ -58,7 +58,7 @@ QCoro::Task<QList<AccessoryBattery>> UPowerAccessorySensors::batteries()
         }
     }
     // Sorted away from the caller's thread: the first collation loads its tables.
-    QFuture<QList<AccessoryBattery>> sorting = QtConcurrent::run([readings]() mutable {
+    QFuture<QList<AccessoryBattery>> sorting = BackgroundPool::run([readings]() mutable {
         AccessoryBattery::sort(readings);
         return readings;
     });

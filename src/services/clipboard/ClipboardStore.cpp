@@ -1,6 +1,7 @@
 #include "services/clipboard/ClipboardStore.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BackgroundPool.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 
@@ -258,7 +258,7 @@ void ClipboardStore::loadInBackground()
         return;
     }
     m_backgroundStarted = true;
-    m_background = QtConcurrent::run([this] {
+    m_background = BackgroundPool::run([this] {
         readOnce(true);
         Q_EMIT changed();
     });

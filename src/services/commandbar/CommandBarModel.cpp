@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/commandbar/CommandRanking.h"
 #include "model/commandbar/CommandUsageStore.h"
+#include "model/common/BackgroundPool.h"
 #include "model/common/UnicodeText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -16,7 +17,6 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QThreadPool>
 #include <QUrl>
 #include <utility>
 
@@ -161,12 +161,12 @@ void CommandBarModel::followApps()
         m_appsComing.clear();
         m_corpus.apps = apps;
         // The items of the list before are let go off the main thread too.
-        QThreadPool::globalInstance()->start([previous = std::exchange(m_corpus.appItems, made)] {});
+        BackgroundPool::start([previous = std::exchange(m_corpus.appItems, made)] {});
         if (!UnicodeText::trimmed(m_query).isEmpty()) {
             recompute();
         }
     });
-    QThreadPool::globalInstance()->start([promise, apps] {
+    BackgroundPool::start([promise, apps] {
         AppItems made;
         made.items(apps, CommandSources::apps);
         promise->addResult(made);

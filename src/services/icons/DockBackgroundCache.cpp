@@ -1,5 +1,6 @@
 #include "services/icons/DockBackgroundCache.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "services/ServicesLog.h"
@@ -7,7 +8,6 @@
 #include "services/icons/DockBackgroundService.h"
 #include "services/icons/PictureDecoder.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -134,7 +134,7 @@ void DockBackgroundCache::startRender()
     }
     m_renderGeneration = m_generation;
     m_rendering = true;
-    m_watcher.setFuture(QtConcurrent::run([job = std::move(job), wanted = std::move(wanted)]() mutable {
+    m_watcher.setFuture(BackgroundPool::run([job = std::move(job), wanted = std::move(wanted)]() mutable {
         try {
             if (job.source.isNull()) {
                 BoundedFile::Result file = BoundedFile::read(wanted.path, wanted.limit);

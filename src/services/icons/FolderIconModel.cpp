@@ -1,5 +1,6 @@
 #include "services/icons/FolderIconModel.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
@@ -13,28 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <cerrno>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Puts the calling thread, one of the model's own, behind the main thread. On Linux a nice value
-// belongs to a thread; lowering it needs no privilege.
-void giveWayToTheMainThread()
-{
-    constexpr int behind = 10;
-    errno = 0;
-    const int now = ::getpriority(PRIO_PROCESS, 0);
-    if (now == -1 && errno != 0) {
-        return;
-    }
-    ::setpriority(PRIO_PROCESS, ::gettid(), std::min(now + behind, 19));
-}
 
 QString quotedName(const QString &path)
 {
@@ -72,9 +56,7 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
     // The list is read off the main thread, so the window opens at once whatever lies at its
     // place; an action meanwhile waits for the store, which has read it by then. Not in Qt's
     // shared pool: the raster engine splits a large fill over that pool and waits for the parts,
-    // so the window's first paint would wait behind a long list. Behind the main thread where
-    // they share a core.
-    m_reading.setMaxThreadCount(1);
+    // so the window's first paint would wait behind a long list.
     connect(&m_loading, &QFutureWatcherBase::finished, this, [this] {
         const std::optional<QString> failure = m_loading.result();
         if (failure) {
@@ -84,8 +66,7 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
         m_customized = m_store->entries();
         Q_EMIT changed();
     });
-    m_loading.setFuture(QtConcurrent::run(&m_reading, [store = m_store]() -> std::optional<QString> {
-        giveWayToTheMainThread();
+    m_loading.setFuture(BackgroundPool::run([store = m_store]() -> std::optional<QString> {
         try {
             store->load();
         } catch (const DomainError &failure) {

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -104,8 +103,6 @@ private:
     bool m_failed = false;
     QList<CustomizedFolder> m_customized;
     CustomizedFolderStore *m_store;
-    // Reads the list: a thread of the model's own, not one of Qt's shared pool.
-    QThreadPool m_reading;
     // The first reading of the list of customized folders; its failure's sentence.
     QFutureWatcher<std::optional<QString>> m_loading;
     std::optional<FolderIdentity> m_identity;

@@ -1,5 +1,6 @@
 #include "services/windows/WindowService.h"
 
+#include "model/common/BackgroundPool.h"
 #include "model/windows/PinnedWindow.h"
 #include "model/windows/WindowPlacement.h"
 #include "platform/RunningAppsSource.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -61,7 +61,7 @@ void WindowService::prepareListing()
     // machine whose disk cache is cold, and a megabyte that a dock without a window list would
     // keep for nothing: loaded on a pooled thread, they are there for the first listing, when the
     // App Switcher's panel opens.
-    QThreadPool::globalInstance()->start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
+    BackgroundPool::start([] { WindowPlacement::listingOrder({ u"1"_s, u"2"_s }); });
 }
 
 bool WindowService::isTrusted() const

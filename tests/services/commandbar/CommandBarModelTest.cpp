@@ -1,6 +1,7 @@
 #include "services/commandbar/CommandBarModel.h"
 
 #include "model/commandbar/CommandUsageStore.h"
+#include "model/common/BackgroundPool.h"
 #include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/clipboard/ClipboardStore.h"
@@ -440,7 +441,7 @@ void CommandBarModelTest::aNewAppListReplacesOneBeingMade()
     const QStringList expected { u"app:/apps/quokka new.desktop"_s };
     QTRY_COMPARE(appIds(model().results()), expected);
     // The first list's items, made later or sooner, never take the new one's place.
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundPool::pool().waitForDone();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(appIds(model().results()), expected);
     model().setQuery(u"tool"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/common/BackgroundPool.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -15,9 +17,6 @@ namespace PanelWork {
 
 QThreadPool &pool();
 
-// Puts the calling thread behind the main thread (a nice value 10 above the process's), once.
-void runBehindMainThread();
-
 // Runs `work` on the pool; the future holds its result. `work` must not throw.
 template<typename Work>
 QFuture<std::invoke_result_t<Work>> run(Work work)
@@ -27,7 +26,7 @@ QFuture<std::invoke_result_t<Work>> run(Work work)
     QFuture<Result> future = promise->future();
     promise->start();
     pool().start([promise, work = std::move(work)]() mutable {
-        runBehindMainThread();
+        BackgroundPool::runBehindMainThread();
         promise->addResult(work());
         promise->finish();
     });
