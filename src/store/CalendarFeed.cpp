@@ -1,12 +1,12 @@
 #include "store/CalendarFeed.h"
 
 #include "model/catalog/WidgetFamily.h"
+#include "model/common/BackgroundPool.h"
 #include "model/time/CalendarSelection.h"
 #include "model/time/MeetingLink.h"
 #include "platform/EdsSchema.h"
 #include "store/StoreLog.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -282,7 +282,7 @@ QCoro::Task<> CalendarFeed::fetchReminders()
         qCWarning(lcStore) << "Reminders could not be fetched:" << failure.what();
     }
     // Sorted on a worker: thousands of open tasks would hold the main thread.
-    QFuture<Sorted<CalendarReminder>> sorting = QtConcurrent::run(
+    QFuture<Sorted<CalendarReminder>> sorting = BackgroundPool::run(
         [fetched = std::move(fetched)]() mutable { return sortedBy(std::move(fetched), &dueKey); });
     Sorted<CalendarReminder> sorted = co_await sorting;
     // Publish in a main-thread job of its own, also when the fetch was done before it was

@@ -1,3 +1,4 @@
+#include "model/common/BackgroundPool.h"
 #include "store/CalendarFeed.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/LocalTimeCalls.h"
@@ -281,8 +282,9 @@ private Q_SLOTS:
         QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
     }
 
-    // Thousands of open tasks are sorted on a worker: the main thread goes on meanwhile, and
-    // what it publishes is in due order, equal instants in the order fetched.
+    // Thousands of open tasks are sorted on a worker of the program's own, never on Qt's shared
+    // pool, which every paint waits for: the main thread goes on meanwhile, and what it publishes
+    // is in due order, equal instants in the order fetched.
     void remindersAreSortedOnAWorker()
     {
         ListedReminders backend({ listedReminder("Later", QDate(2026, 3, 12)), listedReminder("Undated"),
@@ -295,12 +297,15 @@ private Q_SLOTS:
         AppStore &store = t.create();
         QSignalSpy published(&store, &AppStore::remindersChanged);
         {
-            const TakenSharedPool taken;
-            store.loadReminders();
-            QVERIFY(!published.wait(200));
-            QVERIFY(store.reminders().isEmpty());
+            const TakenSharedPool shared;
+            {
+                const TakenSharedPool background(BackgroundPool::pool());
+                store.loadReminders();
+                QVERIFY(!published.wait(200));
+                QVERIFY(store.reminders().isEmpty());
+            }
+            QVERIFY(!published.isEmpty() || published.wait());
         }
-        QVERIFY(!published.isEmpty() || published.wait());
         QCOMPARE(calendarTitles(store.reminders()),
                  (QStringList { "Sooner", "Day start", "Noon A", "Noon B", "Later", "Undated" }));
     }
