@@ -8,7 +8,10 @@
 // field with the focus keeps the platform's accent ring. Frames (labels among them) keep the
 // contents margins they were given through their first polish. A layout that sets no spacing of
 // its own, the platform's dialogs among them, stands its items the default spacing apart. A push
-// button with a bezel keeps the room the desktop's own buttons keep beside their label.
+// button with a bezel keeps the room the desktop's own buttons keep beside their label. A text
+// field's clear button is the clear symbol in the field's placeholder colour, drawn from the
+// symbol font in whichever scheme shows, not the platform's picture: that one is a grey made for
+// light windows, and reading it first loads every picture format the toolkit knows.
 class ThemeStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
                     const QWidget *widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                            const QWidget *widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
 
     // Between a push button's label and its bezel, on the left and on the right.
     static constexpr int buttonPadding = 10;

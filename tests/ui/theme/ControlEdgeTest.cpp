@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -114,6 +115,45 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    void clearButtonShowsOnTheField_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<double>("density");
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            for (const double density : { 1.0, 2.0 }) {
+                QTest::addRow("%s, %gx", qPrintable(toString(scheme)), density) << scheme << density;
+            }
+        }
+    }
+
+    // A text field's clear button, drawn on the field at the size the field asks for, stands out
+    // from it at least 3:1 in either scheme, as a control needs to be seen.
+    void clearButtonShowsOnTheField()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(double, density);
+        QApplication::setPalette(Theme::palette(scheme));
+        QLineEdit field(u"Downloads"_s);
+        field.setClearButtonEnabled(true);
+        const QIcon icon = field.style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
+        const int side = field.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &field);
+        const QColor base = field.palette().color(QPalette::Base);
+        QImage picture(QSize(side, side) * density, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(density);
+        picture.fill(base);
+        {
+            QPainter painter(&picture);
+            painter.drawPixmap(0, 0, icon.pixmap(QSize(side, side), density));
+        }
+        double strongest = 1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                strongest = std::max(strongest, contrastRatio(picture.pixelColor(x, y), base));
+            }
+        }
+        QVERIFY2(strongest >= 3, qPrintable(u"%1:1"_s.arg(strongest, 0, 'f', 2)));
     }
 
     // At least 3:1 against the window, as a control's edge needs to be seen.
