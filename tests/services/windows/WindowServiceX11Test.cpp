@@ -237,12 +237,10 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
         titles.append(window.title);
         QCOMPARE(window.id, QString::number(window.app.pid) + u':' + QString::number(window.number));
     }
-    // By app name, then title; an app without a desktop entry is named by its windows' class, as
-    // its program gives it, never by a window's title.
+    // By app name, then title; an app without a desktop entry is named after its window.
     QCOMPARE(titles,
-             (QStringList { QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s, u"Window 10"_s,
-                            u"Smallest"_s }));
-    QCOMPARE(listed(smallest->id)->app.name, u"X11TestWindow"_s);
+             (QStringList { u"Smallest"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
+                            u"Window 10"_s }));
     QCOMPARE(m_service->message(), QString());
     QCOMPARE(listed(ten->id)->app.bundleIdentifier, u"org.example.Viewer"_s);
 

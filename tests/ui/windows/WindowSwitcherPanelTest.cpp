@@ -428,7 +428,7 @@ void WindowSwitcherPanelTest::showsATitleOnAtMostTwoLines()
     }
 }
 
-// An app with no desktop entry is named by its windows' class, which can be long: its name
+// An app with no desktop entry is named after its window's title, which can be long: its name
 // stays on one line inside the row, ending with an ellipsis when it does not fit, and is read
 // whole by a screen reader.
 void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow_data()
