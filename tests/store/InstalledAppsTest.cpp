@@ -323,8 +323,6 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
     apps.stop();
 }
 
-// The user's folder often does not exist until the first app is installed for them, which
-// makes it (and maybe its parents) and writes the entry at once.
 // A scan of many entries in Qt's shared pool would hold every paint of the dock until it ends:
 // the raster engine splits a large fill over that pool and waits for the parts.
 void InstalledAppsTest::scansWhileQtsSharedPoolIsTaken()
@@ -340,6 +338,8 @@ void InstalledAppsTest::scansWhileQtsSharedPoolIsTaken()
     QCOMPARE(names(apps.apps()), QStringList({ "One" }));
 }
 
+// The user's folder often does not exist until the first app is installed for them, which
+// makes it (and maybe its parents) and writes the entry at once.
 void InstalledAppsTest::findsAFolderMadeWhileWatching_data()
 {
     QTest::addColumn<QString>("folder");
