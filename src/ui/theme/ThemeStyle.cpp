@@ -1,13 +1,11 @@
 #include "ui/theme/ThemeStyle.h"
 
-#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/SymbolIconEngine.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
-#include <QIconEngine>
 #include <QPainter>
 #include <QStyleOption>
 #include <algorithm>
@@ -45,43 +43,6 @@ QPalette indicatorPalette(const QPalette &palette, double darkening)
                                      float(std::min(1.0, outline.blueF() * darkening))));
     return result;
 }
-
-// A text field's clear button, in the colour of the fields' placeholder text as the palette gives
-// it when drawn, so a change of scheme needs no new icon.
-class ClearIconEngine : public QIconEngine
-{
-public:
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        SymbolCatalog::shared().draw(*painter, rect, symbol(), ink(mode));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const int side = qRound(std::min(size.width(), size.height()) * scale);
-        QPixmap picture = QPixmap::fromImage(SymbolCatalog::shared().render(symbol(), side, ink(mode)));
-        picture.setDevicePixelRatio(scale);
-        return picture;
-    }
-
-    QIconEngine *clone() const override { return new ClearIconEngine; }
-    QString key() const override { return QStringLiteral("HalvornClearField"); }
-
-private:
-    static QString symbol() { return QStringLiteral("xmark.circle.fill"); }
-
-    static QColor ink(QIcon::Mode mode)
-    {
-        const QPalette palette = QApplication::palette("QLineEdit");
-        return mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::PlaceholderText)
-                                       : palette.color(QPalette::Active, QPalette::PlaceholderText);
-    }
-};
 
 } // namespace
 
@@ -181,7 +142,9 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option
 QIcon ThemeStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
 {
     if (icon == SP_LineEditClearButton) {
-        return QIcon(new ClearIconEngine);
+        // In the colour of the fields' placeholder text.
+        return QIcon(new SymbolIconEngine(QStringLiteral("xmark.circle.fill"), QByteArrayLiteral("QLineEdit"),
+                                          QPalette::PlaceholderText, QPalette::PlaceholderText));
     }
     return QProxyStyle::standardIcon(icon, option, widget);
 }

@@ -156,6 +156,51 @@ private Q_SLOTS:
         QVERIFY2(strongest >= 3, qPrintable(u"%1:1"_s.arg(strongest, 0, 'f', 2)));
     }
 
+    void clearButtonTakesThePlaceholderColour_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<QIcon::Mode>("mode");
+        QTest::addColumn<QPalette::ColorGroup>("group");
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            const QString name = toString(scheme);
+            QTest::addRow("%s", qPrintable(name)) << scheme << QIcon::Normal << QPalette::Active;
+            // The field shows it so while it is pressed: the highlighted text colour would vanish
+            // on a light field.
+            QTest::addRow("%s, pressed", qPrintable(name)) << scheme << QIcon::Active << QPalette::Active;
+            QTest::addRow("%s, disabled", qPrintable(name))
+                << scheme << QIcon::Disabled << QPalette::Disabled;
+        }
+    }
+
+    // The icon was made before the scheme changed: it follows it all the same.
+    void clearButtonTakesThePlaceholderColour()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QIcon::Mode, mode);
+        QFETCH(QPalette::ColorGroup, group);
+        const ColorScheme other = scheme == ColorScheme::light ? ColorScheme::dark : ColorScheme::light;
+        QApplication::setPalette(Theme::palette(other));
+        QLineEdit field;
+        const QIcon icon = field.style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
+        QApplication::setPalette(Theme::palette(scheme));
+        const QColor expected = QApplication::palette("QLineEdit").color(group, QPalette::PlaceholderText);
+        // The most opaque pixel is the symbol's own colour; its edges are blended.
+        const QImage picture
+            = icon.pixmap(QSize(16, 16), 2.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink = picture.pixelColor(0, 0);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixelColor(x, y).alpha() > ink.alpha()) {
+                    ink = picture.pixelColor(x, y);
+                }
+            }
+        }
+        // Within rounding: a colour of the palette may be translucent.
+        QVERIFY2(std::abs(ink.red() - expected.red()) <= 3 && std::abs(ink.green() - expected.green()) <= 3
+                     && std::abs(ink.blue() - expected.blue()) <= 3,
+                 qPrintable(ink.name() + u" for "_s + expected.name()));
+    }
+
     // At least 3:1 against the window, as a control's edge needs to be seen.
     void edgeShowsOnTheWindow()
     {
