@@ -38,8 +38,6 @@ void RunningAppsFeed::refresh()
     const qint32 ownPid = static_cast<qint32>(::getpid());
     const QString ownEntry = QGuiApplication::desktopFileName();
     const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    // The web helper's sign-in window is this program's own window, shown by a process of its own.
-    const QString ownHelper = QFileInfo(PerplexityUsage::helperBesideProgram()).fileName();
     // Another copy is known by this program's desktop entry, or by its program file where its
     // windows match no entry (none is installed).
     const auto isThisProgram = [&](const RunningApp &app) {
@@ -50,7 +48,7 @@ void RunningAppsFeed::refresh()
             return !ownEntry.isEmpty() && app.bundleIdentifier == ownEntry;
         }
         const QString program = QFileInfo(app.executable).fileName();
-        return !program.isEmpty() && (program == ownProgram || program == ownHelper);
+        return !program.isEmpty() && (program == ownProgram || PerplexityUsage::isHelperProgram(program));
     };
     QList<RunningApp> apps;
     for (const RunningApp &app : m_source->list()) {

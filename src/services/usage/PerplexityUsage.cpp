@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -27,6 +28,8 @@ namespace {
 // script, with room to spare on a busy machine.
 constexpr auto perplexityReadLimit = 60s;
 constexpr auto perplexitySignInLimit = 30s;
+
+const QString helperFileName = u"halvorn-web-helper"_s;
 
 const QString perplexityNotConnected = u"Open Sign In and finish connecting to Perplexity."_s;
 
@@ -115,7 +118,12 @@ PerplexityUsage::~PerplexityUsage() = default;
 
 QString PerplexityUsage::helperBesideProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"halvorn-web-helper"_s);
+    return QDir(QCoreApplication::applicationDirPath()).filePath(helperFileName);
+}
+
+bool PerplexityUsage::isHelperProgram(const QString &executable)
+{
+    return QFileInfo(executable).fileName() == helperFileName;
 }
 
 WebHelperClient &PerplexityUsage::helper()

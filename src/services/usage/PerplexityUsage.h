@@ -43,6 +43,9 @@ public:
 
     // The web helper beside the running program.
     static QString helperBesideProgram();
+    // Whether a running program (its path or file name) is this program's web helper: its windows
+    // are this program's own, though a process of its own shows them.
+    static bool isHelperProgram(const QString &executable);
 
     // The widget's allowances. Throws DomainError with the sentence the widget shows,
     // ServiceHTTPError for a usage answer outside 200 to 299, and TaskCancelled once

@@ -10,7 +10,6 @@
 #include "services/windows/WindowPreviewWorker.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <algorithm>
@@ -105,13 +104,11 @@ QList<AccessibleWindow> WindowService::listed(const QList<ControlledWindow> &con
                                               const std::optional<QString> &bundleId)
 {
     const qint32 ownPid = qint32(QCoreApplication::applicationPid());
-    // The web helper's sign-in window is one of this program's, though its own process shows it.
-    const QString ownHelper = QFileInfo(PerplexityUsage::helperBesideProgram()).fileName();
     QHash<qint32, qsizetype> appAt;
     for (qsizetype index = 0; index < apps.size(); ++index) {
         const RunningApp &app = apps.at(index);
         if (app.pid > 0 && app.pid != ownPid && !app.terminated
-            && QFileInfo(app.executable).fileName() != ownHelper
+            && !PerplexityUsage::isHelperProgram(app.executable)
             && (!bundleId || app.bundleIdentifier == *bundleId) && !appAt.contains(app.pid)) {
             appAt.insert(app.pid, index);
         }
