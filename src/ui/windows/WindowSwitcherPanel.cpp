@@ -9,6 +9,7 @@
 #include "ui/windows/WindowRow.h"
 #include "ui/windows/WindowRowStack.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmapCache>
@@ -93,6 +94,9 @@ WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_scroll);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WindowSwitcherPanel::buildInView);
+    // The first rows are measured before the panel is laid out, narrower than they end up: laid
+    // out, shorter, they may fit the view exactly and leave nothing to scroll to the rest by.
+    m_list->installEventFilter(this);
     connect(m_refresh, &QPushButton::clicked, this, &WindowSwitcherPanel::refresh);
     connect(&m_service, &WindowService::changed, this, &WindowSwitcherPanel::evaluate);
     connect(&m_panel, &WidgetPanel::changed, this, &WindowSwitcherPanel::evaluate);
@@ -133,6 +137,14 @@ void WindowSwitcherPanel::refresh()
     if (previewsWanted()) {
         m_service.loadPreviews();
     }
+}
+
+bool WindowSwitcherPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize) {
+        buildInView();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WindowSwitcherPanel::showEvent(QShowEvent *event)

@@ -43,6 +43,7 @@ public:
     const QList<WindowRow *> &rows() const { return m_rows; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -7,6 +7,8 @@
 #include "support/MemoryWindows.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/shell/WidgetPanelWindow.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/windows/WindowRow.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -117,6 +120,8 @@ class WindowSwitcherPanelTest : public QObject
 private Q_SLOTS:
     void listsWindowsWithTheirPictures();
     void buildsRowsAsTheyComeIntoView();
+    void buildsARowBeyondTheViewOnceLaidOut_data();
+    void buildsARowBeyondTheViewOnceLaidOut();
     void takesNoPicturesWhenTheyAreOff();
     void actsOnTheRowsWindow();
     void listsOneAppsWindows();
@@ -210,6 +215,57 @@ void WindowSwitcherPanelTest::buildsRowsAsTheyComeIntoView()
         10000));
     titles.prepend(u"Notes <b>bold</b>"_s);
     QCOMPARE(SwitcherDesk::titles(switcher), titles);
+}
+
+// The rows first built are measured before the panel is laid out, narrower than they will be.
+// Once laid out, shorter, they may fit the view exactly: a row is then built past its bottom,
+// or the list could not be scrolled to the rest.
+void WindowSwitcherPanelTest::buildsARowBeyondTheViewOnceLaidOut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    const QString rightToLeft = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u0645\u0631\u062d\u0628\u0627"_s;
+    QTest::newRow("right-to-left titles, a short name") << u"Many0"_s << rightToLeft;
+    QTest::newRow("right-to-left titles, named by one") << rightToLeft << rightToLeft;
+    QTest::newRow("two words, a short name") << u"XTerm"_s << u"Terminal window"_s;
+    QTest::newRow("short titles") << u"Editor"_s << u"Pad"_s;
+    QTest::newRow("no name") << QString() << u"Quarterly report draft"_s;
+}
+
+void WindowSwitcherPanelTest::buildsARowBeyondTheViewOnceLaidOut()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    SwitcherDesk desk(false);
+    desk.apps.setApps({ switcherApp(editorPid, name, QString()) });
+    desk.control.list.clear();
+    for (int i = 0; i < 60; ++i) {
+        desk.control.list.append({ 0xa00 + quint32(i), editorPid, title, QRectF(0, 0, 640, 480), false, true, false });
+    }
+    // In its window, as a tile opens it.
+    desk.store->add(u"appSwitcher"_s);
+    WidgetPanelWindow window(*desk.store, desk.store->widgets().constLast());
+    // Closed before it goes, as the dock closes it.
+    const auto closing = qScopeGuard([&window] { window.close(); });
+    window.present(QPointF(200, 550), false, true);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowSwitcherPanel &switcher = *qobject_cast<WindowSwitcherPanel *>(window.panel().content());
+    QScrollArea *scroll = switcher.findChild<BoundedScroll *>();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // Laid out, the rows built reach past the view's bottom, and the list scrolls.
+    QTRY_VERIFY2(bar->maximum() > 0,
+                 qPrintable(u"%1 rows, %2 high in a view %3 high"_s.arg(switcher.rows().size())
+                                .arg(switcher.rows().constLast()->geometry().bottom())
+                                .arg(scroll->viewport()->height())));
+    QCOMPARE(scroll->height(), WindowSwitcherPanel::listLimit);
+    // Scrolled to the end a page at a time, it reaches the last window.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->value() + bar->pageStep());
+            return switcher.rows().size() == 60 && bar->value() == bar->maximum();
+        },
+        20000));
+    QCOMPARE(switcher.rows().constLast()->window().number, 0xa00 + 59u);
 }
 
 // Windows that close elsewhere take their rows with them; the other rows, and where the list was
