@@ -87,9 +87,10 @@ makers = [subprocess.Popen([maker, "--instance", "many%d" % n, "--class", "Many%
                             (phrase * (n + 1)).strip(), "--windows", str(share + (1 if n < more else 0)),
                             "--size", "320x200"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for n in range(12)]
-# The list is ordered by name and title: a title beginning with the last Hebrew letter comes last.
-# Its green icon shows that the scroll reached the end.
-makers.append(subprocess.Popen([maker, "--instance", "last", "--class", "Last", "--title",
+# The list is ordered by app name, then title; an app without a desktop entry is named by its
+# windows' class, so Omega's one window, its title beginning with the last Hebrew letter, comes
+# last. Its green icon shows that the scroll reached the end.
+makers.append(subprocess.Popen([maker, "--instance", "omega", "--class", "Omega", "--title",
                                 "\u05ea\u05dd " + (phrase * 12).strip(), "--windows", "1", "--size", "320x200",
                                 "--icon"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 mapped = time.monotonic()

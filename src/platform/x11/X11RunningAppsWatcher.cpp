@@ -319,10 +319,11 @@ void X11RunningAppsWatcher::build()
         } else {
             iconWindows.append(window.window);
         }
+        // Without a desktop entry the app is named as its program names its windows: the class of
+        // WM_CLASS, else its instance. A window's title names the window, and changes with it.
+        // Without either the app has no name.
         if (app.name.isEmpty()) {
-            app.name = !window.title.isEmpty() ? window.title
-                : !window.className.isEmpty()  ? window.className
-                                               : window.instance;
+            app.name = !window.className.isEmpty() ? window.className : window.instance;
         }
         if (!bootRead) {
             boot = bootSeconds(m_procRoot);

@@ -217,7 +217,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     names->setSpacing(Theme::defaultSpacing);
     m_title = new WindowTitleLabel(window.title, WindowTitleLabel::titleLines, this);
     names->addWidget(m_title);
-    // An app with no desktop entry is named after its window, so the name can be as long as a title.
+    // An app with no desktop entry is named by the class its program gives its windows, of any length.
     m_app = new WindowTitleLabel(window.app.name.isEmpty() ? u"App"_s : window.app.name, 1, this);
     m_app->setFont(Theme::font(Theme::NamedStyle::caption));
     m_app->setForegroundRole(QPalette::PlaceholderText);

@@ -243,8 +243,9 @@ void X11RunningAppsTest::listsLaunchedApps()
         QVERIFY(process->waitForStarted());
     }
     QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 5, 20000);
-    // Without a desktop entry: named by its window, drawn with the icon the window carries. Listed
-    // after the two above, it is read with them or after them.
+    // Without a desktop entry: named by the class its program gives its windows (WM_CLASS), not by
+    // a window's title, and drawn with the icon the window carries. Listed after the two above, it
+    // is read with them or after them.
     QProcess *loner = launch({ u"--instance"_s, u"loner"_s, u"--class"_s, u"Loner"_s, u"--title"_s,
                                u"Lonely \u00e9t\u00e9"_s, u"--icon"_s });
     QVERIFY(loner->waitForStarted());
@@ -253,7 +254,7 @@ void X11RunningAppsTest::listsLaunchedApps()
     QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), three, 20000);
     const QList<RunningApp> apps = m_apps->list();
     const RunningApp &lonely = apps.at(2);
-    QCOMPARE(lonely.name, u"Lonely \u00e9t\u00e9"_s);
+    QCOMPARE(lonely.name, u"Loner"_s);
     QVERIFY(lonely.bundlePath.isEmpty());
     QVERIFY(lonely.bundleIdentifier.isEmpty());
     QCOMPARE(lonely.icon.size(), QSize(64, 64));
@@ -276,7 +277,7 @@ void X11RunningAppsTest::listsWindowsWithoutProcess()
     QTRY_COMPARE_WITH_TIMEOUT(m_apps->list().size(), 4, 20000);
     const QList<RunningApp> apps = m_apps->list();
     const RunningApp &shell = apps.at(3);
-    QCOMPARE(shell.name, u"remote shell"_s);
+    QCOMPARE(shell.name, u"XTerm"_s);
     const std::optional<quint32> window = RunningApp::windowOf(shell.pid);
     QVERIFY(window);
     QCOMPARE(RunningApp::windowKey(*window), shell.pid);
@@ -459,7 +460,7 @@ void X11RunningAppsTest::listsProgramsStartingTogetherWithoutWaitingForTheServer
     }
     for (const RunningApp &app : m_apps->list()) {
         if (const int n = numbers.value(app.pid, -1); n >= 0) {
-            QCOMPARE(app.name, u"Together %1"_s.arg(n));
+            QCOMPARE(app.name, u"Together%1"_s.arg(n));
             if (n % 2) {
                 QCOMPARE(app.icon.size(), QSize(64, 64));
                 QCOMPARE(app.icon.pixel(10, 10), qRgb(0, 255, 0));

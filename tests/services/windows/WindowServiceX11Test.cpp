@@ -213,7 +213,9 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
     const auto smallest
         = launch({ u"--undecorated"_s, u"--size"_s, size(41, 31), u"--title"_s, u"Smallest"_s });
     const auto narrow = launch({ u"--undecorated"_s, u"--size"_s, size(40, 300), u"--title"_s, u"Narrow"_s });
-    QVERIFY(ten && two && tags && untitled && empty && smallest && narrow);
+    // A program that gives its windows no class has no name.
+    const auto nameless = launch({ u"--instance"_s, QString(), u"--class"_s, QString(), u"--title"_s, u"Nameless"_s });
+    QVERIFY(ten && two && tags && untitled && empty && smallest && narrow && nameless);
 
     // A window of this process, as the dock's own are.
     xcb_connection_t *const c = m_x->connection();
@@ -237,10 +239,13 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
         titles.append(window.title);
         QCOMPARE(window.id, QString::number(window.app.pid) + u':' + QString::number(window.number));
     }
-    // By app name, then title; an app without a desktop entry is named after its window.
+    // By app name, then title; an app without a desktop entry is named by its windows' class, as
+    // its program gives it, never by a window's title.
     QCOMPARE(titles,
-             (QStringList { u"Smallest"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
-                            u"Window 10"_s }));
+             (QStringList { u"Nameless"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
+                            u"Window 10"_s, u"Smallest"_s }));
+    QCOMPARE(listed(smallest->id)->app.name, u"X11TestWindow"_s);
+    QCOMPARE(listed(nameless->id)->app.name, QString());
     QCOMPARE(m_service->message(), QString());
     QCOMPARE(listed(ten->id)->app.bundleIdentifier, u"org.example.Viewer"_s);
 

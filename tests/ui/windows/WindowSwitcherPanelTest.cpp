@@ -484,15 +484,16 @@ void WindowSwitcherPanelTest::showsATitleOnAtMostTwoLines()
     }
 }
 
-// An app with no desktop entry is named after its window's title, which can be long: its name
+// An app with no desktop entry is named by its windows' class, which can be long: its name
 // stays on one line inside the row, ending with an ellipsis when it does not fit, and is read
-// whole by a screen reader.
+// whole by a screen reader. An app without a name reads "App".
 void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("elided");
     const QString rightToLeft = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u0645\u0631\u062d\u0628\u0627 "_s;
     QTest::newRow("short") << u"Editor"_s << false;
+    QTest::newRow("none") << QString() << false;
     QTest::newRow("long") << u"Quarterly report draft for the board meeting "_s.repeated(6) << true;
     QTest::newRow("right to left, long") << rightToLeft.repeated(12) << true;
     QTest::newRow("one unbroken word") << u"x"_s.repeated(400) << true;
@@ -511,7 +512,7 @@ void WindowSwitcherPanelTest::keepsALongAppNameOnOneLineWithinTheRow()
     QCoreApplication::processEvents();
     WindowRow *row = switcher.rows().constFirst();
     WindowTitleLabel *label = row->appLabel();
-    QCOMPARE(label->text(), name);
+    QCOMPARE(label->text(), name.isEmpty() ? u"App"_s : name);
     const QStringList shown = label->lines(label->contentsRect().width());
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.constFirst().endsWith(u'\u2026'), elided);
