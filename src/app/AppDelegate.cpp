@@ -29,6 +29,7 @@
 #include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11DesktopColormap.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11HotKeys.h"
@@ -73,6 +74,7 @@
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
     , m_signals(std::make_unique<SignalGuard>(instance ? &instance->endingFlag() : nullptr))
+    , m_colormap(std::make_unique<X11DesktopColormap>())
     , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(),
@@ -112,6 +114,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
+    // Before the first window is made.
+    QCoreApplication::instance()->installEventFilter(m_colormap.get());
     AppStoreEnvironment environment;
     environment.paths = DataPaths::standard();
     if (!storageFile.isEmpty()) {

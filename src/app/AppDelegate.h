@@ -55,6 +55,7 @@ class WidgetOpener;
 class WindowCapture;
 class PermissionProbes;
 class X11Connection;
+class X11DesktopColormap;
 class X11WindowControl;
 
 // The root object of the running application: it builds the desktop services, the store, the
@@ -91,6 +92,8 @@ private:
 
     // Made first: from here on SIGTERM, SIGINT and SIGHUP end the program through terminate().
     std::unique_ptr<SignalGuard> m_signals;
+    // Outlives every window.
+    std::unique_ptr<X11DesktopColormap> m_colormap;
     // Before the desktop facilities below, which work on it, and gone after them.
     std::unique_ptr<X11Connection> m_x11;
     std::unique_ptr<CredentialStore> m_credentials;
