@@ -20,8 +20,8 @@ class X11Connection;
 // X11ClientList follows there: each process with at least one regular window (normal type,
 // shown in the taskbar) is one app, matched to its desktop entry by StartupWMClass or by the
 // entry's file name against WM_CLASS, with its launch date and program read from /proc; an app
-// without an entry is named by its windows' class and gets the icon its window carries. Each list that differs from the last goes to
-// the main thread as `listed`.
+// without an entry is named by its windows' class and gets the icon its window carries. Each list
+// that differs from the last goes to the main thread as `listed`.
 class X11RunningAppsWatcher : public QObject
 {
     Q_OBJECT
