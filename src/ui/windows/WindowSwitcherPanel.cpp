@@ -53,6 +53,9 @@ constexpr qsizetype rowsWorthReleasing = 20;
 // would otherwise hold the event loop while thousands of widgets are taken down.
 constexpr qsizetype rowsDeletedPerTurn = 25;
 constexpr int frameMs = 16;
+// Rows deleted whose memory goes back to the system together while a long list is taken down:
+// each handing back costs as much as all the memory then free, a whole list's at once a stall.
+constexpr qsizetype rowsReleasedTogether = 250;
 
 bool isPinnedWindow(const QList<DockWidget> &widgets, const AccessibleWindow &window)
 {
@@ -246,10 +249,16 @@ void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
 
 void WindowSwitcherPanel::deleteGoneRows()
 {
+    // The rows of the turns before are deleted by now.
+    if (m_deletedSinceTrim >= rowsReleasedTogether) {
+        m_deletedSinceTrim = 0;
+        malloc_trim(0);
+    }
     for (qsizetype count = 0; count < rowsDeletedPerTurn && !m_gone.isEmpty(); ++count) {
         // The click that asked for the change may still run inside the row.
         if (WindowRow *row = m_gone.takeFirst()) {
             row->deleteLater();
+            ++m_deletedSinceTrim;
         }
     }
     if (!m_gone.isEmpty()) {
@@ -259,6 +268,7 @@ void WindowSwitcherPanel::deleteGoneRows()
     m_deleting = false;
     if (m_goneSinceTrim >= rowsWorthReleasing) {
         m_goneSinceTrim = 0;
+        m_deletedSinceTrim = 0;
         // Once the rows are deleted, gives the memory they held back to the system. The style
         // keeps a picture of every button it drew, keyed by that button's own palette, which no
         // button matches again once it is deleted: hundreds of rows leave megabytes of them until

@@ -76,5 +76,6 @@ private:
     // Rows of windows that went, hidden, to be deleted a share at a time.
     QList<QPointer<WindowRow>> m_gone;
     qsizetype m_goneSinceTrim = 0;
+    qsizetype m_deletedSinceTrim = 0;
     bool m_deleting = false;
 };
