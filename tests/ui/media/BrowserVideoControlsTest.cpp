@@ -18,7 +18,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A desktop whose windows may or may not be captured, and that shows none.
+// Chrome's window playing "Clip": 1280 × 800 at (100, 50), the page below 80 units of toolbar.
+CapturedWindow controlsBrowserWindow()
+{
+    return CapturedWindow { 7,
+                            4711,
+                            u"Clip - YouTube"_s,
+                            u"google-chrome"_s,
+                            u"Google-chrome"_s,
+                            QRect(100, 50, 1280, 800),
+                            true };
+}
+
+// A desktop whose windows may or may not be captured, and that shows none until told to; a
+// window shown reads green all over.
 class ControlsFakeCapture : public WindowCapture
 {
 public:
@@ -26,12 +39,27 @@ public:
     QList<CapturedWindow> windows() override
     {
         ++listings;
-        return {};
+        return list;
     }
-    std::unique_ptr<WindowGrabber> grabber(quint32) const override { return nullptr; }
+    std::unique_ptr<WindowGrabber> grabber(quint32) const override { return std::make_unique<Grabber>(); }
 
     bool available = true;
     int listings = 0;
+    QList<CapturedWindow> list;
+
+private:
+    class Grabber : public WindowGrabber
+    {
+    public:
+        bool isValid() const override { return true; }
+        std::optional<CapturedWindow> describe() override { return controlsBrowserWindow(); }
+        QImage grab(const QRect &, const QSize &size) override
+        {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            return picture;
+        }
+    };
 };
 
 // The controls of a media service on that desktop, connected to a source.
@@ -67,6 +95,7 @@ private Q_SLOTS:
     void enablingShowsThePictureAndStarts();
     void stoppingHidesPictureAndMessage();
     void picturesAreFittedWithRoundCorners();
+    void aShownFrameIsFittedAndNamed();
     void videoTileOutsideADockIsAViewerWhileItExists();
     void everyBrowserReadingReachesThePreview();
 };
@@ -163,6 +192,48 @@ void BrowserVideoControlsTest::picturesAreFittedWithRoundCorners()
     QCOMPARE(qAlpha(canvas.pixel(150, 118)), 0);
     QCOMPARE(qAlpha(canvas.pixel(0, 38)), 0);
     QCOMPARE(qAlpha(canvas.pixel(299, 111)), 0);
+}
+
+void BrowserVideoControlsTest::aShownFrameIsFittedAndNamed()
+{
+    ControlsBench bench(true, MediaSource::chrome);
+    bench.capture.list = { controlsBrowserWindow() };
+    const NowPlayingTile tile(DockWidget { QUuid::createUuid(), u"nowPlayingYouTubeVideo"_s, {}, {} },
+                              bench.clock.now(), bench.media);
+    bench.controls.enableButton()->click();
+    QVERIFY(tile.accessibleLabel().isEmpty());
+    QVERIFY(bench.controls.picture()->accessibleName().isEmpty());
+
+    PlaybackSnapshot reading = PlaybackSnapshot::idle(bench.clock.now());
+    reading.title = u"Clip"_s;
+    reading.playing = true;
+    reading.videoViewport = VideoViewport { 0, 0, 1280, 720, 1280, 800, 1280, 720, 100, 50 };
+    bench.preview().refresh(reading, MediaSource::chrome);
+    QTRY_VERIFY(!bench.preview().image().isNull());
+    // Both the panel's frame and the tile's say what the picture is.
+    QCOMPARE(bench.controls.picture()->accessibleName(), u"Live video preview"_s);
+    QCOMPARE(tile.accessibleLabel(), u"Live video preview"_s);
+
+    // Drawn: a 16:9 frame in the 300 × 150 area, as high as the area and centred across it,
+    // the stop button 8 below the area.
+    const QImage drawn = bench.controls.grab().toImage();
+    QRect green;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) == qRgb(0, 255, 0)) {
+                green |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QCOMPARE(green.top(), 0);
+    QCOMPARE(green.bottom(), 149);
+    QVERIFY2(qAbs(green.width() - 267) <= 2, qPrintable(QString::number(green.width())));
+    QVERIFY(qAbs(green.center().x() - 150) <= 1);
+    QCOMPARE(bench.controls.stopButton()->geometry().top(), 158);
+
+    bench.controls.stopButton()->click();
+    QVERIFY(tile.accessibleLabel().isEmpty());
+    QVERIFY(bench.controls.picture()->accessibleName().isEmpty());
 }
 
 void BrowserVideoControlsTest::videoTileOutsideADockIsAViewerWhileItExists()
