@@ -47,6 +47,11 @@ bool BrowserVideoImage::paintPicture(QPainter &painter, const QRectF &area, cons
     return true;
 }
 
+QString BrowserVideoImage::description()
+{
+    return u"Live video preview"_s;
+}
+
 void BrowserVideoImage::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
@@ -82,5 +87,5 @@ void BrowserVideoImage::hideEvent(QHideEvent *event)
 
 void BrowserVideoImage::updateDescription()
 {
-    setAccessibleName(m_preview.image().isNull() ? QString() : u"Live video preview"_s);
+    setAccessibleName(m_preview.image().isNull() ? QString() : description());
 }

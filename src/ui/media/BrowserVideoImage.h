@@ -23,6 +23,8 @@ public:
     // The picture fitted into `area` without distortion, centred, its corners rounded; false
     // (and nothing drawn) for a null picture.
     static bool paintPicture(QPainter &painter, const QRectF &area, const QImage &picture);
+    // What a screen reader says of a shown picture.
+    static QString description();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

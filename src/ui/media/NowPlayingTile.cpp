@@ -224,6 +224,14 @@ void NowPlayingTile::paint(QPainter &painter, const QRectF &frame, ColorScheme s
     painter.restore();
 }
 
+QString NowPlayingTile::accessibleLabel() const
+{
+    if (m_arrangement != Arrangement::video || m_media.video().image().isNull()) {
+        return {};
+    }
+    return BrowserVideoImage::description();
+}
+
 void NowPlayingTile::paintMini(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     // The cover, or the placeholder with its note, in a circle, darkened, with the play state over

@@ -63,6 +63,8 @@ public:
 
     bool advance(const QDateTime &date) override;
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    // The video arrangement's picture, while one is shown; the words drawn are read off the drawing.
+    QString accessibleLabel() const override;
 
 private:
 
