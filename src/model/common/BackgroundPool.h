@@ -22,25 +22,32 @@ QThreadPool &pool();
 // for the threads of this pool and for other threads of the program's own that do such work.
 void runBehindMainThread();
 
-// Runs `work` on the pool.
+// Runs `work` on `on`, behind the main thread.
 template<typename Work>
-void start(Work work)
+void start(QThreadPool &on, Work work)
 {
-    pool().start([work = std::move(work)]() mutable {
+    on.start([work = std::move(work)]() mutable {
         runBehindMainThread();
         work();
     });
 }
 
-// Runs `work` on the pool; the future holds its result, or what it threw.
+// Runs `work` on the pool.
 template<typename Work>
-QFuture<std::invoke_result_t<Work &>> run(Work work)
+void start(Work work)
+{
+    start(pool(), std::move(work));
+}
+
+// Runs `work` on `on`, behind the main thread; the future holds its result, or what it threw.
+template<typename Work>
+QFuture<std::invoke_result_t<Work &>> run(QThreadPool &on, Work work)
 {
     using Result = std::invoke_result_t<Work &>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    start([promise, work = std::move(work)]() mutable {
+    start(on, [promise, work = std::move(work)]() mutable {
         try {
             if constexpr (std::is_void_v<Result>) {
                 work();
@@ -53,6 +60,13 @@ QFuture<std::invoke_result_t<Work &>> run(Work work)
         promise->finish();
     });
     return future;
+}
+
+// Runs `work` on the pool; the future holds its result, or what it threw.
+template<typename Work>
+QFuture<std::invoke_result_t<Work &>> run(Work work)
+{
+    return run(pool(), std::move(work));
 }
 
 } // namespace BackgroundPool

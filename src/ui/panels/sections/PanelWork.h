@@ -3,9 +3,7 @@
 #include "model/common/BackgroundPool.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QThreadPool>
-#include <memory>
 #include <type_traits>
 
 // The blocking reads of the panels (folder listings, file-name searches, thumbnails) share one
@@ -17,20 +15,11 @@ namespace PanelWork {
 
 QThreadPool &pool();
 
-// Runs `work` on the pool; the future holds its result. `work` must not throw.
+// Runs `work` on the pool; the future holds its result.
 template<typename Work>
-QFuture<std::invoke_result_t<Work>> run(Work work)
+QFuture<std::invoke_result_t<Work &>> run(Work work)
 {
-    using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    pool().start([promise, work = std::move(work)]() mutable {
-        BackgroundPool::runBehindMainThread();
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
+    return BackgroundPool::run(pool(), std::move(work));
 }
 
 } // namespace PanelWork
