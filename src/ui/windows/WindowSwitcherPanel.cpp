@@ -103,7 +103,11 @@ WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, &WindowSwitcherPanel::refresh);
     connect(&m_service, &WindowService::changed, this, &WindowSwitcherPanel::evaluate);
     connect(&m_panel, &WidgetPanel::changed, this, &WindowSwitcherPanel::evaluate);
-    evaluate();
+    // The windows are read before the panel's window takes its size, not only as it shows: the
+    // rows would otherwise grow the window once shown, and over many windows each resize holds
+    // the X server, and the dock waiting for its replies, in a pass over them all. Read again as
+    // the panel shows, the same lists are not listed twice.
+    readWindows();
 }
 
 WindowSwitcherPanel::~WindowSwitcherPanel() = default;
@@ -133,10 +137,15 @@ QList<AccessibleWindow> WindowSwitcherPanel::matches() const
     return found;
 }
 
-void WindowSwitcherPanel::refresh()
+void WindowSwitcherPanel::readWindows()
 {
     const QString bundleId = m_panel.widget().options.value(PinnedWindow::bundleIdKey);
     m_service.refresh(bundleId.isEmpty() ? std::nullopt : std::optional(bundleId));
+}
+
+void WindowSwitcherPanel::refresh()
+{
+    readWindows();
     if (previewsWanted()) {
         m_service.loadPreviews();
     }

@@ -51,6 +51,7 @@ private:
     bool isPinned() const;
     bool previewsWanted() const;
     void evaluate();
+    void readWindows();
     void rebuildRows(const QList<AccessibleWindow> &windows);
     // Deletes a frame's share of the rows of windows that went, and asks for the next share.
     void deleteGoneRows();

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void buildsRowsAsTheyComeIntoView();
     void buildsARowBeyondTheViewOnceLaidOut_data();
     void buildsARowBeyondTheViewOnceLaidOut();
+    void opensAtTheHeightOfTheWindowsListed();
     void takesNoPicturesWhenTheyAreOff();
     void actsOnTheRowsWindow();
     void listsOneAppsWindows();
@@ -266,6 +267,28 @@ void WindowSwitcherPanelTest::buildsARowBeyondTheViewOnceLaidOut()
         },
         20000));
     QCOMPARE(switcher.rows().constLast()->window().number, 0xa00 + 59u);
+}
+
+// The panel's window takes its size from the windows listed as it opens: a list read only once
+// it shows would grow the shown window, and each resize of a window over many others costs the X
+// server a pass over them all while the dock waits for its replies.
+void WindowSwitcherPanelTest::opensAtTheHeightOfTheWindowsListed()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 30; ++i) {
+        desk.control.list.append({ 0xb00 + quint32(i), editorPid, u"Page %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
+                                   true, false });
+    }
+    desk.store->add(u"appSwitcher"_s);
+    WidgetPanelWindow window(*desk.store, desk.store->widgets().constLast());
+    const auto closing = qScopeGuard([&window] { window.close(); });
+    const QSize opening = window.size();
+    window.present(QPointF(200, 550), false, true);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowSwitcherPanel &switcher = *qobject_cast<WindowSwitcherPanel *>(window.panel().content());
+    QTRY_VERIFY(switcher.findChild<BoundedScroll *>()->verticalScrollBar()->maximum() > 0);
+    QTest::qWait(50);
+    QCOMPARE(window.size(), opening);
 }
 
 // Windows that close elsewhere take their rows with them; the other rows, and where the list was
