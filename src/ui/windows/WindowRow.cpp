@@ -250,23 +250,28 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
 
 void WindowRow::setPinned(bool pinned)
 {
-    if (!m_pin) {
+    // Set again as it is, the button would still be told of a new tip and cursor: a long list is
+    // set again at every change the panel hears of.
+    const QString text = pinned ? tr("Pinned") : tr("Pin");
+    if (!m_pin || m_pin->text() == text) {
         return;
     }
-    m_pin->setText(pinned ? tr("Pinned") : tr("Pin"));
+    m_pin->setText(text);
     m_pin->setToolTip(pinned ? tr("This window is on the dock")
                              : tr("Keep this window on the dock as a widget"));
     m_pin->setEnabled(!pinned);
     m_pin->setCursor(pinned ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
-void WindowRow::setPicture(const QImage &picture)
+bool WindowRow::setPicture(const QImage &picture)
 {
-    if (picture.cacheKey() == m_picture->picture().cacheKey() && !picture.isNull()) {
-        return;
+    const QImage &shown = m_picture->picture();
+    if (picture.isNull() ? shown.isNull() : picture.cacheKey() == shown.cacheKey()) {
+        return false;
     }
     m_picture->setPicture(picture);
     m_picture->setVisible(!picture.isNull());
+    return true;
 }
 
 void WindowRow::paintEvent(QPaintEvent *)

@@ -81,8 +81,8 @@ public:
     WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *parent = nullptr);
 
     const AccessibleWindow &window() const { return m_window; }
-    // Shows the picture above the row, or none for a null one.
-    void setPicture(const QImage &picture);
+    // Shows the picture above the row, or none for a null one; false when it showed that already.
+    bool setPicture(const QImage &picture);
 
     WindowPictureButton *pictureButton() const { return m_picture; }
     WindowTitleLabel *titleLabel() const { return m_title; }

@@ -202,21 +202,24 @@ void WindowSwitcherPanel::evaluate()
         rebuildRows(windows);
     }
     const QList<DockWidget> widgets = m_panel.store().widgets();
+    bool reshaped = false;
     for (WindowRow *row : std::as_const(m_rows)) {
-        showRowState(*row, widgets);
+        reshaped |= showRowState(*row, widgets);
     }
-    // A picture that came or went changed its row's height.
-    m_list->placeAll();
+    // A picture that came or went changed its row's height; otherwise every row stays where it is.
+    if (reshaped) {
+        m_list->placeAll();
+    }
     m_scroll->setVisible(!m_rows.isEmpty());
     m_scroll->updateGeometry();
     // A picture makes rows taller, so fewer are in view; none shown is none less.
     buildInView();
 }
 
-void WindowSwitcherPanel::showRowState(WindowRow &row, const QList<DockWidget> &widgets) const
+bool WindowSwitcherPanel::showRowState(WindowRow &row, const QList<DockWidget> &widgets) const
 {
-    row.setPicture(m_service.previews().value(row.window().id));
     row.setPinned(isPinnedWindow(widgets, row.window()));
+    return row.setPicture(m_service.previews().value(row.window().id));
 }
 
 void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)

@@ -58,7 +58,8 @@ private:
     // Builds the rows that have come into view, and one beyond, so the list can scroll on.
     void buildInView();
     WindowRow *buildRow(const AccessibleWindow &window, const QList<DockWidget> &widgets);
-    void showRowState(WindowRow &row, const QList<DockWidget> &widgets) const;
+    // Shows whether the row's window is pinned, and its picture; true when the picture changed.
+    bool showRowState(WindowRow &row, const QList<DockWidget> &widgets) const;
 
     WidgetPanel &m_panel;
     WindowService &m_service;

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void keepsRowsOfWindowsStillListed();
     void holdsNoCopyOfTheWindowsNotShownYet();
     void buildingARowLaysOutNoOtherRow();
+    void aChangeElsewhereLaysOutNoRow();
     void deletesTheRowsOfWindowsThatWentAShareAtATime();
     void showsATitleOnAtMostTwoLines_data();
     void showsATitleOnAtMostTwoLines();
@@ -414,6 +415,48 @@ void WindowSwitcherPanelTest::buildingARowLaysOutNoOtherRow()
     for (qsizetype i = 0; i < before.size(); ++i) {
         QCOMPARE(before.at(i)->geometry(), places.at(i));
     }
+}
+
+// The store tells the panel of every change, of the running apps' among others: one that changes
+// nothing the rows show leaves every row as it was, neither set again nor laid out.
+void WindowSwitcherPanelTest::aChangeElsewhereLaysOutNoRow()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 40; ++i) {
+        desk.control.list.append({ 0x780 + quint32(i), editorPid, u"Page %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
+                                   true, false });
+    }
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
+    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return switcher.rows().size() == 43;
+        },
+        10000));
+    QTest::qWait(20);
+
+    struct Layouts : QObject
+    {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            requests += event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize
+                || event->type() == QEvent::Move || event->type() == QEvent::ToolTipChange
+                || event->type() == QEvent::CursorChange;
+            return false;
+        }
+    } layouts;
+    for (WindowRow *row : switcher.rows()) {
+        row->installEventFilter(&layouts);
+        for (QWidget *part : row->findChildren<QWidget *>()) {
+            part->installEventFilter(&layouts);
+        }
+    }
+    Q_EMIT desk.store->runningAppsChanged();
+    QTest::qWait(20);
+    QCOMPARE(layouts.requests, 0);
 }
 
 // When many windows go at once, their rows leave the list at once and are deleted a share at a
