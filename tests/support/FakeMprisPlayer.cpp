@@ -12,8 +12,8 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 
 } // namespace
 
-FakeMprisPlayer::FakeMprisPlayer(const QString &name, const QString &status)
-    : status(status)
+FakeMprisPlayer::FakeMprisPlayer(const QString &name, const QString &playbackStatus)
+    : status(playbackStatus)
     , m_busName(QStringLiteral("org.mpris.MediaPlayer2.") + name)
     , m_connectionName(QStringLiteral("fake-player-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))

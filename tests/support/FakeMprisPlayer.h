@@ -15,7 +15,7 @@ class FakeMprisPlayer : public QDBusVirtualObject
     Q_OBJECT
 
 public:
-    explicit FakeMprisPlayer(const QString &name, const QString &status = QStringLiteral("Playing"));
+    explicit FakeMprisPlayer(const QString &name, const QString &playbackStatus = QStringLiteral("Playing"));
     ~FakeMprisPlayer() override;
 
     bool isRegistered() const { return m_registered; }
