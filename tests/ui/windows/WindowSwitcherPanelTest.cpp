@@ -85,6 +85,27 @@ struct SwitcherDesk
         return *qobject_cast<WindowSwitcherPanel *>(panel->content());
     }
 
+    // More of the editor's windows, titled by the pattern with their number from the first.
+    void addEditorWindows(int count, quint32 firstId, const QString &pattern, int firstNumber = 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            control.list.append({ firstId + quint32(i), editorPid, pattern.arg(firstNumber + i), QRectF(0, 0, 640, 480),
+                                  false, true, false });
+        }
+    }
+
+    // Scrolls the list to its end until at least that many rows are built.
+    static bool scrollUntilBuilt(WindowSwitcherPanel &switcher, qsizetype rows)
+    {
+        QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+        return QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return switcher.rows().size() >= rows;
+            },
+            10000);
+    }
+
     static QStringList titles(const WindowSwitcherPanel &switcher)
     {
         QStringList titles;
@@ -276,10 +297,7 @@ void WindowSwitcherPanelTest::buildsARowBeyondTheViewOnceLaidOut()
 void WindowSwitcherPanelTest::opensAtTheHeightOfTheWindowsListed()
 {
     SwitcherDesk desk(false);
-    for (int i = 0; i < 30; ++i) {
-        desk.control.list.append({ 0xb00 + quint32(i), editorPid, u"Page %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
-                                   true, false });
-    }
+    desk.addEditorWindows(30, 0xb00, u"Page %1"_s);
     desk.store->add(u"appSwitcher"_s);
     WidgetPanelWindow window(*desk.store, desk.store->widgets().constLast());
     const auto closing = qScopeGuard([&window] { window.close(); });
@@ -297,18 +315,10 @@ void WindowSwitcherPanelTest::opensAtTheHeightOfTheWindowsListed()
 void WindowSwitcherPanelTest::keepsRowsOfWindowsStillListed()
 {
     SwitcherDesk desk(false);
-    for (int i = 0; i < 40; ++i) {
-        desk.control.list.append({ 0x400 + quint32(i), editorPid, u"Page %1"_s.arg(i + 10), QRectF(0, 0, 640, 480), false,
-                                   true, false });
-    }
+    desk.addEditorWindows(40, 0x400, u"Page %1"_s, 10);
     WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
     QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            bar->setValue(bar->maximum());
-            return switcher.rows().size() >= 20;
-        },
-        10000));
+    QVERIFY(SwitcherDesk::scrollUntilBuilt(switcher, 20));
     bar->setValue(bar->maximum() / 2);
     const int scrolled = bar->value();
     QVERIFY(scrolled > 0);
@@ -422,19 +432,10 @@ void WindowSwitcherPanelTest::buildingARowLaysOutNoOtherRow()
 void WindowSwitcherPanelTest::aChangeElsewhereLaysOutNoRow()
 {
     SwitcherDesk desk(false);
-    for (int i = 0; i < 40; ++i) {
-        desk.control.list.append({ 0x780 + quint32(i), editorPid, u"Page %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
-                                   true, false });
-    }
+    desk.addEditorWindows(40, 0x780, u"Page %1"_s);
     WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
     QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
-    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            bar->setValue(bar->maximum());
-            return switcher.rows().size() == 43;
-        },
-        10000));
+    QVERIFY(SwitcherDesk::scrollUntilBuilt(switcher, 43));
     QTest::qWait(20);
 
     struct Layouts : QObject
@@ -465,18 +466,9 @@ void WindowSwitcherPanelTest::aChangeElsewhereLaysOutNoRow()
 void WindowSwitcherPanelTest::deletesTheRowsOfWindowsThatWentAShareAtATime()
 {
     SwitcherDesk desk(false);
-    for (int i = 0; i < 80; ++i) {
-        desk.control.list.append({ 0x800 + quint32(i), editorPid, u"Sheet %1"_s.arg(i), QRectF(0, 0, 640, 480), false,
-                                   true, false });
-    }
+    desk.addEditorWindows(80, 0x800, u"Sheet %1"_s);
     WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
-    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            bar->setValue(bar->maximum());
-            return switcher.rows().size() >= 60;
-        },
-        10000));
+    QVERIFY(SwitcherDesk::scrollUntilBuilt(switcher, 60));
     // Counted where a row deleted after a failed check still finds it.
     const auto deleted = std::make_shared<int>(0);
     int going = 0;
