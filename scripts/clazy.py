@@ -118,22 +118,30 @@ def precompile(flags, includes, output):
     Without one (it could not be made), the files using it are checked without it, only slower."""
     source = output[:-len(".pch")] + ".h"
     try:
-        with open(source, "w", encoding="utf-8") as text:
-            text.write("".join(f"#include <{name}>\n" for name in includes))
+        # Written under the lock a stop takes, so that no file comes into the folder once it went.
+        with CHILDREN_LOCK:
+            if STOPPED.is_set():
+                return None
+            with open(source, "w", encoding="utf-8") as text:
+                text.write("".join(f"#include <{name}>\n" for name in includes))
     except OSError:
         return None
     code, _, _ = child(["clang++-14", *flags, "-w", "-x", "c++-header", source, "-o", output])
     return output if code == 0 else None
 
 
-CHILDREN, CHILDREN_LOCK = set(), threading.Lock()
+# Reentrant: the stop runs on the main thread, between any two of its steps.
+CHILDREN, CHILDREN_LOCK, STOPPED = set(), threading.RLock(), threading.Event()
 
 
 def child(command, cwd=None):
-    """Runs a compiler, which a stop of this script stops too."""
-    with subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
-        with CHILDREN_LOCK:
-            CHILDREN.add(process)
+    """Runs a compiler, which a stop of this script stops too; none starts once it is stopping."""
+    with CHILDREN_LOCK:
+        if STOPPED.is_set():
+            return 1, "", "stopped"
+        process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        CHILDREN.add(process)
+    with process:
         try:
             out, err = process.communicate()
         finally:
@@ -261,19 +269,26 @@ def main():
     # The precompiled headers live in the build folder, where nothing else cleans them up under a
     # run, and go when it ends.
     folder = os.path.join(os.path.realpath(build), "clazy-pch")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
 
     def stop(number, _):
-        # Stopped (the test run stops it when the build fails): its compilers and files go too.
+        # Stopped (the test run stops it when the build fails): its compilers and files go too. No
+        # compiler starts and no file is written after this; a compiler killed may still write
+        # until it is gone.
         with CHILDREN_LOCK:
-            for process in CHILDREN:
-                process.kill()
+            STOPPED.set()
+            stopping = list(CHILDREN)
+        for process in stopping:
+            process.kill()
+        for process in stopping:
+            process.wait()
         shutil.rmtree(folder, ignore_errors=True)
         os._exit(128 + number)
 
+    # Ready to clean up before there is anything to clean up.
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
     try:
         findings, failures = run_checks(entries, folder, follow, jobs)
     finally:

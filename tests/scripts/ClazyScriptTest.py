@@ -21,6 +21,13 @@ SOURCE = os.path.join(HERE, "StringBuilderNote.cpp")
 QT_FOLDERS = []
 
 
+def remove_while_written(folder):
+    """Removes the folder, again while the script still writes a file into it as it goes."""
+    deadline = time.monotonic() + 60
+    while os.path.isdir(folder) and time.monotonic() < deadline:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 class ClazyScriptTest(unittest.TestCase):
     def run_script(self, build, entries):
         if entries is not None:
@@ -61,7 +68,7 @@ class ClazyScriptTest(unittest.TestCase):
         """Its precompiled headers' folder removed under it, or the run stopped, while it works."""
         cases = [
             # name, what is done once the folder is there, exit status
-            ("the folder removed", lambda process, folder: shutil.rmtree(folder), 0),
+            ("the folder removed", lambda process, folder: remove_while_written(folder), 0),
             ("the run stopped", lambda process, folder: process.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
         ]
         for name, action, status in cases:
