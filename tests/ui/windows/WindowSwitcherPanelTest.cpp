@@ -436,7 +436,6 @@ void WindowSwitcherPanelTest::aChangeElsewhereLaysOutNoRow()
     WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
     QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
     QVERIFY(SwitcherDesk::scrollUntilBuilt(switcher, 43));
-    QTest::qWait(20);
 
     struct Layouts : QObject
     {
@@ -455,6 +454,14 @@ void WindowSwitcherPanelTest::aChangeElsewhereLaysOutNoRow()
             part->installEventFilter(&layouts);
         }
     }
+    // The rows built last may still be laid out on a busy machine: counted once they are still.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            layouts.requests = 0;
+            QTest::qWait(100);
+            return layouts.requests == 0;
+        },
+        10000));
     Q_EMIT desk.store->runningAppsChanged();
     QTest::qWait(20);
     QCOMPARE(layouts.requests, 0);
